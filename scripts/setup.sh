@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every system package the build, the program and the tests need.
+# Idempotent and quick when everything is present already.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config gettext
+  # libraries
+  qt6-base-dev libzint-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # printing and output checks in tests
+  cups printer-driver-cups-pdf poppler-utils zbar-tools xvfb
+  # fonts with Cyrillic glyphs
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,129 @@
+#include "code_pages.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+struct TCodePageNames
+{
+    QByteArray Ansi = "windows-1251";
+    QByteArray Oem = "IBM866";
+};
+
+TCodePageNames& Names()
+{
+    static TCodePageNames names;
+    return names;
+}
+
+QString Decode(const QByteArray& codec, QByteArrayView bytes)
+{
+    QStringDecoder decoder(codec.constData());
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes.data(), bytes.size());
+    return decoder.decode(bytes);
+}
+
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+} // namespace
+
+QByteArray TCodePages::AnsiName() { return Names().Ansi; }
+QByteArray TCodePages::OemName() { return Names().Oem; }
+void TCodePages::SetAnsiName(const QByteArray& name) { Names().Ansi = name; }
+void TCodePages::SetOemName(const QByteArray& name) { Names().Oem = name; }
+
+void TCodePages::SetFromLanguage(const QString& languageCode)
+{
+    struct Pair { const char* Language; const char* Ansi; const char* Oem; };
+    static const Pair pairs[] = {
+        {"ru", "windows-1251", "IBM866"}, {"ua", "windows-1251", "IBM866"},
+        {"bg", "windows-1251", "IBM866"}, {"lt", "windows-1257", "IBM775"},
+        {"lv", "windows-1257", "IBM775"}, {"ro", "windows-1250", "IBM852"},
+        {"en", "windows-1252", "IBM437"}, {"vm", "windows-1258", "IBM437"},
+    };
+    for (const Pair& pair : pairs) {
+        if (languageCode.compare(QLatin1String(pair.Language), Qt::CaseInsensitive) == 0) {
+            SetAnsiName(pair.Ansi);
+            SetOemName(pair.Oem);
+            return;
+        }
+    }
+}
+
+bool TCodePages::IsKnownCodePage(const QByteArray& name)
+{
+    return QStringDecoder(name.constData()).isValid();
+}
+
+QString TCodePages::DecodeAnsi(QByteArrayView bytes) { return Decode(Names().Ansi, bytes); }
+QString TCodePages::DecodeOem(QByteArrayView bytes) { return Decode(Names().Oem, bytes); }
+
+QByteArray TCodePages::EncodeAnsi(const QString& text)
+{
+    QStringEncoder encoder(Names().Ansi.constData());
+    if (!encoder.isValid())
+        return text.toLatin1();
+    // Encode character by character only where needed: the common case is a
+    // text the code page holds completely.
+    QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return bytes;
+    bytes.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QStringEncoder single(Names().Ansi.constData());
+        const QByteArray one = single.encode(QStringView(text).mid(i, length));
+        bytes += single.hasError() ? QByteArray("?") : one;
+        i += length - 1;
+    }
+    return bytes;
+}
+
+TDecodedText TCodePages::DecodeWithBom(QByteArrayView bytes)
+{
+    TDecodedText result;
+    if (bytes.startsWith(QByteArrayView(kUtf8Bom, 3))) {
+        result.Encoding = teUtf8;
+        result.Text = QString::fromUtf8(bytes.sliced(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        result.Encoding = teUtf16LE;
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        result.Text = decoder.decode(bytes.sliced(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        result.Encoding = teUtf16BE;
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        result.Text = decoder.decode(bytes.sliced(2));
+    } else {
+        result.Encoding = teAnsi;
+        result.Text = DecodeAnsi(bytes);
+    }
+    return result;
+}
+
+QByteArray TCodePages::Encode(const QString& text, TTextEncoding encoding)
+{
+    switch (encoding) {
+    case teUtf8:
+        return EncodeUtf8WithBom(text);
+    case teUtf16LE: {
+        QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return encoder.encode(text);
+    }
+    case teUtf16BE: {
+        QStringEncoder encoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+        return encoder.encode(text);
+    }
+    case teAnsi:
+        break;
+    }
+    return EncodeAnsi(text);
+}
+
+QByteArray TCodePages::EncodeUtf8WithBom(const QString& text)
+{
+    QByteArray bytes(kUtf8Bom, 3);
+    bytes += text.toUtf8();
+    return bytes;
+}

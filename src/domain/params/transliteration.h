@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Cyrillic letters replaced by Latin letters by the fixed table of label
+// barcodes: Ж gives G, Щ gives SCH, Ь and Ъ vanish; every other character is
+// copied unchanged.
+QString TranslateWord(QStringView text);

@@ -1,0 +1,126 @@
+// The columns of the parameter kinds: fixed columns, data columns and the
+// computed columns of constant, complex and calculated parameters.
+
+#include "data_table.h"
+
+#include "param_panel.h"
+#include "../files/localization.h"
+#include "../params/data_param.h"
+#include "../params/fixed_param.h"
+#include "../params/param_list.h"
+
+namespace {
+
+const char kCopiesParamName[] = "TAVCopies";
+
+struct TColumnSetup
+{
+    TColumnValueType ValueType;
+    int Width;
+    bool Editing;
+    bool Visible;
+    bool Customizable;
+};
+
+void Apply(TDataColumn* column, const TColumnSetup& setup)
+{
+    column->ValueType = setup.ValueType;
+    column->Width = setup.Width;
+    column->Editing = setup.Editing;
+    column->Visible = setup.Visible;
+    column->Customizable = setup.Customizable;
+}
+
+} // namespace
+
+void TDataTable::AddFixedColumns()
+{
+    FParams.ClearFixedList();
+
+    TDataColumn* printDate = CreateColumn(_("Дата печати"), ctFixed, false);
+    Apply(printDate, {cvtString, 60, false, true, false});
+    printDate->HasDisplayHandler = true;
+    FPanel->Add(printDate->Caption, ctFixed);
+
+    FCopies = CreateColumn(_("Копий"), ctFixed, true);
+    Apply(FCopies, {cvtInteger, 30, true, true, false});
+
+    FErrorColumn = CreateColumn(QString(), ctFixed, true);
+    Apply(FErrorColumn, {cvtString, 30, true, false, false});
+
+    FLineNumberColumn = CreateColumn(_("№"), ctFixed, false);
+    Apply(FLineNumberColumn, {cvtInteger, 30, true, true, false});
+    FLineNumberColumn->HasDisplayHandler = true;
+    FPanel->Add(FLineNumberColumn->Caption, ctFixed);
+
+    emit ColumnsChanged();
+}
+
+void TDataTable::AddFixedParams()
+{
+    FParams.Add<TFixedParam>(_("№"), FLineNumberColumn, fvtDataLineNumber);
+}
+
+TDataParam* TDataTable::AddParam(const QString& name)
+{
+    if (name == QLatin1String(kCopiesParamName))
+        return FParams.Add<TDataParam>(name, FCopies);
+
+    TDataColumn* column = CreateColumn(name, ctData, true);
+    column->ValueType = cvtString;
+    column->Customizable = true;
+    FPanel->Add(name, ctData);
+    return FParams.Add<TDataParam>(name, column);
+}
+
+void TDataTable::ClearData()
+{
+    ClearRecords();
+    FPanel->DeleteListItemByTag(ctData);
+    DeleteColumtnByTag(ctData);
+    FParams.ClearDataList();
+    RefreshTavkaVariable();
+}
+
+void TDataTable::RefreshConstatntParamList(const QString& constantText, bool refresh)
+{
+    const std::vector<TParamTag*> constants = FParams.ConstantList();
+    for (auto param = constants.rbegin(); param != constants.rend(); ++param)
+        FParams.DeleteParam(*param);
+    FParams.SetConstantParamAsText(constantText);
+    RebuildComputedColumns(ctConstant, refresh);
+}
+
+void TDataTable::RefreshCalcParamList(bool refresh)
+{
+    RebuildComputedColumns(ctCalculate, refresh);
+}
+
+void TDataTable::RebuildComputedColumns(int tag, bool refresh)
+{
+    const TTypeParam kind = tag == ctConstant ? tpConstant : (tag == ctComplex ? tpComplex : tpCalculate);
+    DeleteColumtnByTag(tag);
+    FPanel->DeleteListItemByTag(tag);
+    for (TParamTag* param : FParams.TypedList(kind)) {
+        TDataColumn* column = CreateColumn(param->Name(), tag, false);
+        column->HasDisplayHandler = true;
+        column->Editing = false;
+        column->Width = 6 * static_cast<int>(param->Name().size());
+        if (tag == ctConstant) {
+            column->ValueType = cvtString;
+            column->Customizable = false;
+        } else {
+            column->LinkedParam = param;
+        }
+        FPanel->Add(param->Name(), tag);
+    }
+    ReSortColumns();
+    emit ColumnsChanged();
+    if (refresh)
+        RefreshTavkaVariable();
+}
+
+void TDataTable::RefreshTavkaVariable()
+{
+    emit VariablesChanged();
+}

@@ -1,0 +1,44 @@
+#include "param_panel.h"
+
+void TParamPanel::Add(const QString& name, int tag)
+{
+    const int row = Count();
+    beginInsertRows(QModelIndex(), row, row);
+    FEntries.push_back({name, tag});
+    endInsertRows();
+}
+
+void TParamPanel::DeleteListItemByTag(int tag)
+{
+    for (int row = Count() - 1; row >= 0; --row) {
+        if (FEntries[static_cast<size_t>(row)].Tag != tag)
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        FEntries.erase(FEntries.begin() + row);
+        endRemoveRows();
+    }
+}
+
+void TParamPanel::Clear()
+{
+    beginResetModel();
+    FEntries.clear();
+    endResetModel();
+}
+
+int TParamPanel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Count();
+}
+
+QVariant TParamPanel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count())
+        return {};
+    const TEntry& entry = Entry(index.row());
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return entry.Name;
+    if (role == TagRole)
+        return entry.Tag;
+    return {};
+}

@@ -1,0 +1,82 @@
+#include "tavka_workspace.h"
+
+#include "user_interface.h"
+#include "domain/files/localization.h"
+#include "domain/params/param_list.h"
+#include "domain/table/data_table.h"
+#include "domain/table/table_status.h"
+
+TTavkaWorkspace::TTavkaWorkspace(TUserInterface& ui, QObject* parent)
+    : QObject(parent)
+    , FUI(ui)
+    , FParams(std::make_unique<TParamList>())
+    , FTable(std::make_unique<TDataTable>(*FParams))
+{
+}
+
+TTavkaWorkspace::~TTavkaWorkspace() = default;
+
+int TTavkaWorkspace::NewRecord()
+{
+    const int record = FTable->AppendRecord();
+    emit TableStateChanged();
+    return record;
+}
+
+void TTavkaWorkspace::CopyRecords(const std::vector<int>& selectedRecords)
+{
+    FBufferRecord = FTable->CopyRecords(selectedRecords);
+    emit TableStateChanged();
+}
+
+std::vector<int> TTavkaWorkspace::PasteRecords(int focusedRecord)
+{
+    struct TClearBuffer
+    {
+        QStringList& Buffer;
+        ~TClearBuffer() { Buffer.clear(); }
+    } clearBuffer{FBufferRecord};
+    std::vector<int> pasted = FTable->PasteRecords(FBufferRecord, focusedRecord);
+    emit TableStateChanged();
+    return pasted;
+}
+
+bool TTavkaWorkspace::DeleteRecords(const std::vector<int>& selectedRecords)
+{
+    if (!FUI.MsgDlgYesNo(_("Вы действительно хотите удалить выделенные записи?")))
+        return false;
+    FTable->DeleteRecords(selectedRecords);
+    emit TableStateChanged();
+    return true;
+}
+
+bool TTavkaWorkspace::ClearAllData()
+{
+    if (!FUI.MsgDlgYesNo(_("Вы действительно хотите удалить все записи ?")))
+        return false;
+    ClearData();
+    emit TableStateChanged();
+    return true;
+}
+
+void TTavkaWorkspace::ClearData()
+{
+    FBufferRecord.clear();
+    FTable->ClearData();
+}
+
+void TTavkaWorkspace::DeleteDuplicates()
+{
+    FTable->RemoveDuplicates();
+    emit TableStateChanged();
+}
+
+TTableActionState TTavkaWorkspace::TableActions(const std::optional<int>& selectedPanelTag) const
+{
+    return GetTableActionState({FTable->RecordCount(), FBufferRecord.join(QString()), selectedPanelTag});
+}
+
+TTableFooter TTavkaWorkspace::Footer(int focusedRecord) const
+{
+    return RefreshFooter(*FTable, focusedRecord);
+}

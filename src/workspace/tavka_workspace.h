@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TDataTable;
+class TParamList;
+class TUserInterface;
+struct TTableActionState;
+struct TTableFooter;
+
+// The heart of the program: owns every long-lived object (the parameter
+// list, the data table with its view and parameter panel, the copy buffer)
+// and performs the operations. It has no widgets: the same workspace runs
+// under the main window, in batch mode and in tests, and talks to the
+// person only through TUserInterface.
+class TTavkaWorkspace : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TTavkaWorkspace(TUserInterface& ui, QObject* parent = nullptr);
+    ~TTavkaWorkspace() override;
+
+    TUserInterface& UI() const { return FUI; }
+    TParamList& Params() const { return *FParams; }
+    TDataTable& Table() const { return *FTable; }
+
+    // The copy buffer: one line per copied record.
+    const QStringList& BufferRecord() const { return FBufferRecord; }
+    // The label data file last loaded; clearing the table keeps it.
+    const QString& DataFile() const { return FDataFile; }
+    void SetDataFile(const QString& path) { FDataFile = path; }
+
+    // ---- record operations (selected records are given top to bottom) --
+    int NewRecord();
+    void CopyRecords(const std::vector<int>& selectedRecords);
+    // Pastes the buffer before the focused record (-1: at the end) and
+    // empties the buffer, also when the paste fails part-way.
+    std::vector<int> PasteRecords(int focusedRecord);
+    // Asks first; false when the person said no.
+    bool DeleteRecords(const std::vector<int>& selectedRecords);
+    bool ClearAllData();
+    void ClearData();
+    void DeleteDuplicates();
+
+    TTableActionState TableActions(const std::optional<int>& selectedPanelTag = std::nullopt) const;
+    TTableFooter Footer(int focusedRecord) const;
+
+signals:
+    // Actions, status line and grid should be refreshed.
+    void TableStateChanged();
+
+private:
+    TUserInterface& FUI;
+    std::unique_ptr<TParamList> FParams;
+    std::unique_ptr<TDataTable> FTable;
+    QStringList FBufferRecord;
+    QString FDataFile;
+};

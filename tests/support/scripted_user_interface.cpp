@@ -1,0 +1,39 @@
+#include "scripted_user_interface.h"
+
+void TScriptedUserInterface::ErrBox(const QString& text)
+{
+    Messages.append({TMessage::Error, text});
+}
+
+void TScriptedUserInterface::MsgBox(const QString& text)
+{
+    Messages.append({TMessage::Information, text});
+}
+
+bool TScriptedUserInterface::MsgDlgYesNo(const QString& text)
+{
+    Messages.append({TMessage::Question, text});
+    return YesNoAnswers.isEmpty() ? DefaultYesNo : YesNoAnswers.takeFirst();
+}
+
+QString TScriptedUserInterface::OpenFileName(const TFileDialogRequest& request)
+{
+    Messages.append({TMessage::OpenFile, request.Title});
+    return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
+}
+
+QString TScriptedUserInterface::SaveFileName(const TFileDialogRequest& request)
+{
+    Messages.append({TMessage::SaveFile, request.Title});
+    return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
+}
+
+QStringList TScriptedUserInterface::Texts(TMessage::TKind kind) const
+{
+    QStringList texts;
+    for (const TMessage& message : Messages) {
+        if (message.Kind == kind)
+            texts.append(message.Text);
+    }
+    return texts;
+}
