@@ -23,6 +23,14 @@ TCellStore::Id TCellStore::Intern(const QString& text)
     return id;
 }
 
+std::int64_t TCellStore::Find(const QString& text) const
+{
+    if (text.isEmpty())
+        return 0;
+    const auto found = FIndex.constFind(text);
+    return found == FIndex.constEnd() ? -1 : static_cast<std::int64_t>(*found);
+}
+
 void TCellStore::Insert(int record, int count)
 {
     FIds.insert(FIds.begin() + record, static_cast<size_t>(count), 0);

@@ -23,6 +23,8 @@ public:
     Id PoolSize() const { return static_cast<Id>(FPool.size()); }
 
     Id Intern(const QString& text);
+    // The id of a text already held; -1 when the column never held it.
+    std::int64_t Find(const QString& text) const;
     void Set(int record, const QString& text) { FIds[static_cast<size_t>(record)] = Intern(text); }
     void SetId(int record, Id id) { FIds[static_cast<size_t>(record)] = id; }
 

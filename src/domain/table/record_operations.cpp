@@ -74,43 +74,79 @@ void TDataTable::RemoveDuplicates()
         if (const TDataColumn* column = ColumnOf(param); column && column->IsStored())
             columns.push_back(column);
     }
-    const size_t width = columns.size();
-    std::vector<std::uint32_t> keys(static_cast<size_t>(records) * width);
-    for (size_t c = 0; c < width; ++c) {
+    std::vector<std::vector<std::uint32_t>> classOf(columns.size());
+    std::vector<std::uint64_t> hash(static_cast<size_t>(records), 0x9E3779B97F4A7C15ull);
+    for (size_t c = 0; c < columns.size(); ++c) {
         const TCellStore& cells = columns[c]->Cells();
-        QHash<QString, std::uint32_t> folded;
-        std::vector<std::uint32_t> classOf(cells.PoolSize());
+        // A text's class is the id of its folded form when the column holds
+        // that form (most texts fold to themselves); otherwise a new class.
+        QHash<QString, std::uint32_t> foldedElsewhere;
+        classOf[c].resize(cells.PoolSize());
         for (TCellStore::Id id = 0; id < cells.PoolSize(); ++id) {
-            const QString key = cells.PoolText(id).toCaseFolded();
-            auto found = folded.constFind(key);
-            if (found == folded.constEnd())
-                found = folded.insert(key, static_cast<std::uint32_t>(folded.size()));
-            classOf[id] = *found;
+            const QString& text = cells.PoolText(id);
+            const QString key = text.toCaseFolded();
+            if (key == text) {
+                classOf[c][id] = id;
+                continue;
+            }
+            const std::int64_t held = cells.Find(key);
+            if (held >= 0) {
+                classOf[c][id] = static_cast<std::uint32_t>(held);
+                continue;
+            }
+            auto found = foldedElsewhere.constFind(key);
+            if (found == foldedElsewhere.constEnd())
+                found = foldedElsewhere.insert(key, cells.PoolSize() + static_cast<std::uint32_t>(foldedElsewhere.size()));
+            classOf[c][id] = *found;
         }
-        for (int r = 0; r < records; ++r)
-            keys[static_cast<size_t>(r) * width + c] = classOf[cells.CellId(r)];
+        for (int r = 0; r < records; ++r) {
+            std::uint64_t& h = hash[static_cast<size_t>(r)];
+            h = (h ^ classOf[c][cells.CellId(r)]) * 0x100000001B3ull;
+            h ^= h >> 29;
+        }
     }
+    auto equal = [&](int a, int b) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const TCellStore& cells = columns[c]->Cells();
+            if (classOf[c][cells.CellId(a)] != classOf[c][cells.CellId(b)])
+                return false;
+        }
+        return true;
+    };
 
-    // Group equal keys; within a group the highest record index survives
-    // and its copies become the group's size.
+    // Records sorted by key hash (then index) bring equal records together;
+    // within a group the highest record index survives and its copies
+    // become the group's size.
     std::vector<int> order(static_cast<size_t>(records));
     std::iota(order.begin(), order.end(), 0);
-    auto keyOf = [&](int r) { return keys.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * width); };
-    auto keyLess = [&](int a, int b) {
-        return std::lexicographical_compare(keyOf(a), keyOf(a) + static_cast<std::ptrdiff_t>(width), keyOf(b),
-                                            keyOf(b) + static_cast<std::ptrdiff_t>(width));
-    };
-    std::stable_sort(order.begin(), order.end(), keyLess);
-
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto ha = hash[static_cast<size_t>(a)];
+        const auto hb = hash[static_cast<size_t>(b)];
+        return ha != hb ? ha < hb : a < b;
+    });
     std::vector<bool> keep(static_cast<size_t>(records), false);
     std::vector<int> counter(static_cast<size_t>(records), 0);
     for (size_t begin = 0; begin < order.size();) {
         size_t end = begin + 1;
-        while (end < order.size() && !keyLess(order[begin], order[end]))
+        while (end < order.size() && hash[static_cast<size_t>(order[end])] == hash[static_cast<size_t>(order[begin])])
             ++end;
-        const int survivor = order[end - 1]; // stable sort: highest index last
-        keep[static_cast<size_t>(survivor)] = true;
-        counter[static_cast<size_t>(survivor)] = static_cast<int>(end - begin);
+        // Records of one hash are nearly always one group; a collision is
+        // split by comparing the values themselves.
+        std::vector<bool> grouped(end - begin, false);
+        for (size_t i = end; i-- > begin;) {
+            if (grouped[i - begin])
+                continue;
+            const int survivor = order[i]; // highest index of its group
+            int size = 0;
+            for (size_t j = begin; j <= i; ++j) {
+                if (!grouped[j - begin] && (j == i || equal(order[j], survivor))) {
+                    grouped[j - begin] = true;
+                    ++size;
+                }
+            }
+            keep[static_cast<size_t>(survivor)] = true;
+            counter[static_cast<size_t>(survivor)] = size;
+        }
         begin = end;
     }
 
