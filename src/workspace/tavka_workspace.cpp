@@ -2,6 +2,8 @@
 
 #include "user_interface.h"
 #include "domain/files/localization.h"
+#include "domain/files/program_options.h"
+#include "domain/params/param_text.h"
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 #include "domain/table/table_status.h"
@@ -9,6 +11,7 @@
 TTavkaWorkspace::TTavkaWorkspace(TUserInterface& ui, QObject* parent)
     : QObject(parent)
     , FUI(ui)
+    , FOptionProgram(std::make_unique<TOprionProgram>())
     , FParams(std::make_unique<TParamList>())
     , FTable(std::make_unique<TDataTable>(*FParams))
 {
@@ -79,4 +82,15 @@ TTableActionState TTavkaWorkspace::TableActions(const std::optional<int>& select
 TTableFooter TTavkaWorkspace::Footer(int focusedRecord) const
 {
     return RefreshFooter(*FTable, focusedRecord);
+}
+
+bool TTavkaWorkspace::RunOperation(const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const TConvertError& error) {
+        FUI.ErrBox(error.Message());
+        return false;
+    }
 }

@@ -4,11 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class TDataTable;
+class TOprionProgram;
 class TParamList;
 class TUserInterface;
 struct TTableActionState;
@@ -30,6 +32,23 @@ public:
     TUserInterface& UI() const { return FUI; }
     TParamList& Params() const { return *FParams; }
     TDataTable& Table() const { return *FTable; }
+    TOprionProgram& OptionProgram() const { return *FOptionProgram; }
+
+    // ---- start-up and settings --------------------------------------------
+    // The start-up sequence without windows: the settings file is read,
+    // the interface language and its code pages are set.
+    void Startup();
+    // Reads the program settings file: fixed columns, stored parameters,
+    // options. A file that cannot be read is set aside under a new name
+    // (reported), and the program goes on with the built-in defaults.
+    void LoadParamTavka();
+    // Writes the program settings file (through a temporary file).
+    bool SaveParamTavka(const QString& fileName);
+
+    // Runs an operation; a value that cannot be computed (a complex
+    // parameter's length that is not a number) abandons it with an error
+    // box instead of ending the program. False when it was abandoned.
+    bool RunOperation(const std::function<void()>& operation);
 
     // The copy buffer: one line per copied record.
     const QStringList& BufferRecord() const { return FBufferRecord; }
@@ -58,6 +77,7 @@ signals:
 
 private:
     TUserInterface& FUI;
+    std::unique_ptr<TOprionProgram> FOptionProgram;
     std::unique_ptr<TParamList> FParams;
     std::unique_ptr<TDataTable> FTable;
     QStringList FBufferRecord;

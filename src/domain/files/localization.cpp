@@ -1,23 +1,39 @@
 #include "localization.h"
 
+#include "mo_catalog.h"
+#include "program_paths.h"
 #include "../common/format_text.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVariant>
 
 namespace {
 
-QHash<QString, QString>& Catalog()
+struct TLanguageState
 {
-    static QHash<QString, QString> catalog;
-    return catalog;
+    QHash<QString, QString> Catalog;
+    QString ActiveCode;
+};
+
+TLanguageState& State()
+{
+    static TLanguageState state;
+    return state;
+}
+
+QString CatalogFile(const QString& code)
+{
+    return TLocalization::CatalogFolder() + code + QStringLiteral("/LC_MESSAGES/default.mo");
 }
 
 } // namespace
 
 QString TLocalization::_(const QString& text)
 {
-    const auto found = Catalog().constFind(text);
-    return found == Catalog().constEnd() || found->isEmpty() ? text : *found;
+    const auto& catalog = State().Catalog;
+    const auto found = catalog.constFind(text);
+    return found == catalog.constEnd() ? text : *found;
 }
 
 QString TLocalization::_(const QString& format, std::initializer_list<QVariant> args)
@@ -25,9 +41,53 @@ QString TLocalization::_(const QString& format, std::initializer_list<QVariant> 
     return FormatText(_(format), args);
 }
 
+QString TLocalization::CatalogFolder()
+{
+    return TProgramPaths::ExePath() + QStringLiteral("locale/");
+}
+
+QStringList TLocalization::GetLanguageList()
+{
+    QStringList codes;
+    const QDir folder(CatalogFolder());
+    for (const QString& code : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (QFileInfo::exists(CatalogFile(code)))
+            codes.append(code);
+    }
+    return codes;
+}
+
+QString TLocalization::GetLanguageName(const QString& code)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("ru"), QStringLiteral("Русский")},   {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("lt"), QStringLiteral("Lietuvių")},  {QStringLiteral("lv"), QStringLiteral("Latviešu")},
+        {QStringLiteral("ro"), QStringLiteral("Română")},    {QStringLiteral("ua"), QStringLiteral("Українська")},
+        {QStringLiteral("vm"), QStringLiteral("Tiếng Việt")}, {QStringLiteral("bg"), QStringLiteral("Български")},
+    };
+    return names.value(code, code);
+}
+
+void TLocalization::SetLanguage(const QString& code)
+{
+    if (!code.isEmpty()) {
+        QHash<QString, QString> catalog;
+        // Russian is the language of the program's own texts; a missing
+        // catalog leaves them untranslated.
+        ReadMoCatalog(CatalogFile(code), catalog);
+        State().Catalog = std::move(catalog);
+    }
+    State().ActiveCode = code;
+}
+
+QString TLocalization::ActiveLanguageCode()
+{
+    return State().ActiveCode;
+}
+
 void TLocalization::SetCatalog(QHash<QString, QString> catalog)
 {
-    Catalog() = std::move(catalog);
+    State().Catalog = std::move(catalog);
 }
 
 QString _(const QString& format, std::initializer_list<QVariant> args)

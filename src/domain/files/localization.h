@@ -2,14 +2,16 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
 class QVariant;
 
 // The translation service. The program's own texts are written in Russian;
-// a catalog of the chosen interface language maps them to that language.
-// Texts without an entry stay as they are.
+// the catalog of the chosen interface language ("locale/<code>/LC_MESSAGES/
+// default.mo" in the program folder) maps them to that language. Texts
+// without an entry stay as they are.
 class TLocalization
 {
 public:
@@ -18,10 +20,25 @@ public:
     // The translated template filled with the arguments (FormatText).
     static QString _(const QString& format, std::initializer_list<QVariant> args);
 
-    // Replaces the catalog (empty: the program's own Russian texts).
+    // The codes of the languages whose catalogs are installed, sorted.
+    static QStringList GetLanguageList();
+    // The display name of a code ("Русский"), or the code itself.
+    static QString GetLanguageName(const QString& code);
+    // Switches the language: its catalog is read (Russian needs none). The
+    // code is remembered in any case; an empty code changes nothing else.
+    static void SetLanguage(const QString& code);
+    static QString ActiveLanguageCode();
+
+    // The folder holding the catalogs: "locale/" in the program folder.
+    static QString CatalogFolder();
+    // Replaces the catalog directly (tests).
     static void SetCatalog(QHash<QString, QString> catalog);
 };
 
 // Short form used throughout the program.
 inline QString _(const QString& text) { return TLocalization::_(text); }
 QString _(const QString& format, std::initializer_list<QVariant> args);
+
+// Marks a text for the catalogs where it is translated later, through _()
+// on a variable (tables of names).
+#define N_(text) text

@@ -1,5 +1,6 @@
 #include "param_list.h"
 
+#include "calc_param.h"
 #include "constant_param.h"
 #include "data_param.h"
 #include "param_column.h"
@@ -135,4 +136,10 @@ void TParamList::SetConstantParamAsText(const QString& text)
             continue;
         Add<TConstantParam>(name, value);
     }
+}
+
+void TParamList::RefreshCalcParamLinks()
+{
+    for (TParamTag* param : CalculateList())
+        static_cast<TCalcParam*>(param)->RefreshParamLink();
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace pugi { class xml_node; }
+
 // The one list of every parameter the program knows. It owns its
 // parameters (insertion order) and keeps five non-owning typed lists in the
 // same relative order. Lookups by name take the first match.
@@ -65,6 +67,18 @@ public:
     QString GetConstantParamAsText() const;
     // Adds a constant per line unless a parameter of that name exists.
     void SetConstantParamAsText(const QString& text);
+
+    // Relinks the terms of every calculated parameter to the parameters
+    // their names find now.
+    void RefreshCalcParamLinks();
+
+    // Complex and calculated parameters as "ComplexParam" / "CalcParam"
+    // children of a container element, and back (elements at any depth
+    // below the container, in document order; nothing without a container).
+    void SaveComplexParamToXML(pugi::xml_node& root) const;
+    void SaveCalcParamToXML(pugi::xml_node& root) const;
+    void LoadComplexParamFromXML(const pugi::xml_node& root);
+    void LoadCalcParamFromXML(const pugi::xml_node& root);
 
 private:
     void RemoveTyped(TParamTag* param);

@@ -5,6 +5,7 @@
 #include "../common/system_locale.h"
 #include "../files/localization.h"
 #include "../params/param_list.h"
+#include "../params/param_text.h"
 
 #include <QDate>
 
@@ -57,6 +58,8 @@ void TDataTable::DeleteColumn(TDataColumn* column)
     const int index = IndexOfColumn(column);
     if (index < 0)
         return;
+    if (column == FPrintDateColumn)
+        FPrintDateColumn = nullptr;
     if (column == FCopies)
         FCopies = nullptr;
     if (column == FErrorColumn)
@@ -86,7 +89,7 @@ void TDataTable::ClearAllColumn()
     FParams.ClearFixedList();
     BeginDataUpdate();
     FColumns.clear();
-    FCopies = FErrorColumn = FLineNumberColumn = nullptr;
+    FPrintDateColumn = FCopies = FErrorColumn = FLineNumberColumn = nullptr;
     EndDataUpdate();
 }
 
@@ -324,11 +327,28 @@ QString TDataTable::DisplayText(int record, const TDataColumn* column) const
     }
     case ctComplex: {
         const TParamTag* param = FParams.ParamByName(column->Caption);
-        return param && param->TypeParam() == tpComplex ? param->GetValues(record) : QString();
+        if (!param || param->TypeParam() != tpComplex)
+            return QString();
+        // A member length that is not a number: the cell stays empty; the
+        // operations that use the value report the error.
+        try {
+            return param->GetValues(record);
+        } catch (const TConvertError&) {
+            return QString();
+        }
     }
     case ctCalculate: {
+        // The link may outlive its parameter until the columns are rebuilt:
+        // only a calculated parameter still in the list is asked.
+        const auto& calculated = FParams.CalculateList();
         const TParamTag* param = column->LinkedParam;
-        return param && param->TypeParam() == tpCalculate ? param->GetValues(record) : QStringLiteral("Err");
+        if (!param || std::find(calculated.begin(), calculated.end(), param) == calculated.end())
+            return QStringLiteral("Err");
+        try {
+            return param->GetValues(record);
+        } catch (const TConvertError&) {
+            return QString();
+        }
     }
     default:
         return QString();

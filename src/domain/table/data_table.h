@@ -73,6 +73,9 @@ public:
     void AddFixedColumns();
     // The fixed parameter "№" bound to the row number column.
     void AddFixedParams();
+    // Captions of the fixed columns, their panel entries and the fixed
+    // parameter in the current interface language.
+    void RetranslateFixedColumns();
     // A data column, data parameter and panel entry for a name; the name
     // "TAVCopies" gives a parameter reading the copies column instead.
     TDataParam* AddParam(const QString& name);
@@ -80,7 +83,12 @@ public:
     void ClearData();
     // Replace the constants from their text and rebuild their columns.
     void RefreshConstatntParamList(const QString& constantText, bool refresh);
+    void RefreshComplexParamList(bool refresh);
     void RefreshCalcParamList(bool refresh);
+    // The columns and panel entries of the constant, complex and calculated
+    // parameters just read from the settings file (constant columns start
+    // hidden there).
+    void AddStoredParamColumns();
     // Refreshes the calculated parameters' links and announces the panel's
     // entries as the designer's variables.
     void RefreshTavkaVariable();
@@ -154,7 +162,7 @@ signals:
     void EditModeChanged(bool on);
 
 private:
-    void RebuildComputedColumns(int tag, bool refresh);
+    void RebuildComputedColumns(int tag, bool refresh, bool fromSettings = false);
     void ResizeStores();
     void MoveColumn(int from, int to);
     void RemoveRecordRange(int first, int count);
@@ -169,6 +177,7 @@ private:
     bool FUpadteControls = false;
     bool FEditMode = false;
     bool FGroupedByError = false;
+    TDataColumn* FPrintDateColumn = nullptr;
     TDataColumn* FCopies = nullptr;
     TDataColumn* FErrorColumn = nullptr;
     TDataColumn* FLineNumberColumn = nullptr;

@@ -5,6 +5,7 @@
 
 #include "param_panel.h"
 #include "../files/localization.h"
+#include "../params/complex_param.h"
 #include "../params/data_param.h"
 #include "../params/fixed_param.h"
 #include "../params/param_list.h"
@@ -37,10 +38,10 @@ void TDataTable::AddFixedColumns()
 {
     FParams.ClearFixedList();
 
-    TDataColumn* printDate = CreateColumn(_("Дата печати"), ctFixed, false);
-    Apply(printDate, {cvtString, 60, false, true, false});
-    printDate->HasDisplayHandler = true;
-    FPanel->Add(printDate->Caption, ctFixed);
+    FPrintDateColumn = CreateColumn(_("Дата печати"), ctFixed, false);
+    Apply(FPrintDateColumn, {cvtString, 60, false, true, false});
+    FPrintDateColumn->HasDisplayHandler = true;
+    FPanel->Add(FPrintDateColumn->Caption, ctFixed);
 
     FCopies = CreateColumn(_("Копий"), ctFixed, true);
     Apply(FCopies, {cvtInteger, 30, true, true, false});
@@ -59,6 +60,23 @@ void TDataTable::AddFixedColumns()
 void TDataTable::AddFixedParams()
 {
     FParams.Add<TFixedParam>(_("№"), FLineNumberColumn, fvtDataLineNumber);
+}
+
+void TDataTable::RetranslateFixedColumns()
+{
+    const std::pair<TDataColumn*, QString> fixed[] = {
+        {FPrintDateColumn, _("Дата печати")}, {FCopies, _("Копий")}, {FLineNumberColumn, _("№")}};
+    for (const auto& [column, caption] : fixed) {
+        if (!column || column->Caption == caption)
+            continue;
+        FPanel->RenameEntry(column->Caption, ctFixed, caption);
+        for (TParamTag* param : FParams.FixedList()) {
+            if (param->Name() == column->Caption)
+                param->SetName(caption);
+        }
+        column->Caption = caption;
+    }
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount() - 1);
 }
 
 TDataParam* TDataTable::AddParam(const QString& name)
@@ -91,12 +109,23 @@ void TDataTable::RefreshConstatntParamList(const QString& constantText, bool ref
     RebuildComputedColumns(ctConstant, refresh);
 }
 
+void TDataTable::RefreshComplexParamList(bool refresh)
+{
+    RebuildComputedColumns(ctComplex, refresh);
+}
+
 void TDataTable::RefreshCalcParamList(bool refresh)
 {
     RebuildComputedColumns(ctCalculate, refresh);
 }
 
-void TDataTable::RebuildComputedColumns(int tag, bool refresh)
+void TDataTable::AddStoredParamColumns()
+{
+    for (int tag : {ctConstant, ctComplex, ctCalculate})
+        RebuildComputedColumns(tag, false, true);
+}
+
+void TDataTable::RebuildComputedColumns(int tag, bool refresh, bool fromSettings)
 {
     const TTypeParam kind = tag == ctConstant ? tpConstant : (tag == ctComplex ? tpComplex : tpCalculate);
     DeleteColumtnByTag(tag);
@@ -108,9 +137,19 @@ void TDataTable::RebuildComputedColumns(int tag, bool refresh)
         column->Width = 6 * static_cast<int>(param->Name().size());
         if (tag == ctConstant) {
             column->ValueType = cvtString;
-            column->Customizable = false;
+            // Constants read with the settings start hidden; those the
+            // constant dialog made are shown and stay out of the column
+            // customization.
+            column->Visible = !fromSettings;
+            column->Customizable = fromSettings;
         } else {
             column->LinkedParam = param;
+        }
+        if (tag == ctComplex) {
+            // A length that is not a number leaves the grid's width; the
+            // value itself reports the error when it is asked for.
+            const std::optional<int> length = static_cast<TComplexParam*>(param)->TryFullLength();
+            column->Width = length ? 6 * *length : kDefaultColumnWidth;
         }
         FPanel->Add(param->Name(), tag);
     }
@@ -122,5 +161,6 @@ void TDataTable::RebuildComputedColumns(int tag, bool refresh)
 
 void TDataTable::RefreshTavkaVariable()
 {
+    FParams.RefreshCalcParamLinks();
     emit VariablesChanged();
 }

@@ -42,3 +42,14 @@ QVariant TParamPanel::data(const QModelIndex& index, int role) const
         return entry.Tag;
     return {};
 }
+
+void TParamPanel::RenameEntry(const QString& name, int tag, const QString& newName)
+{
+    for (int row = 0; row < Count(); ++row) {
+        TEntry& entry = FEntries[static_cast<size_t>(row)];
+        if (entry.Tag == tag && entry.Name == name) {
+            entry.Name = newName;
+            emit dataChanged(index(row), index(row));
+        }
+    }
+}

@@ -31,6 +31,8 @@ public:
     // Deletes every entry with that tag, from the last to the first.
     void DeleteListItemByTag(int tag);
     void Clear();
+    // Gives the entries of that name and tag a new name.
+    void RenameEntry(const QString& name, int tag, const QString& newName);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+namespace pugi { class xml_node; }
+
+// What "Сохранить шаблон" does: save with a dialog (wmPrint) or save the
+// template a host asked to edit and tell the host (wmEditShablon).
+enum TWorkMode { wmNone, wmPrint, wmEditShablon };
+
+// The program's options, read from and written to "TavkaSettings.xml"
+// (the "DesignParam" element) together with the stored parameters.
+class TOprionProgram
+{
+public:
+    // Sets the initial values and creates the per-user folder.
+    TOprionProgram();
+
+    TWorkMode FWorkMode = wmPrint;
+    bool FEmbeddedMode = false;
+    QString FAppDataPath;
+    QString FEditedShablon;
+    qint32 FExtProgramHandle = 0;
+    QString FExportSettingCSV;
+    qint32 FActiveTabWindow = 0; // 0 label window, 1 data window
+    QString FCurrentLanguage = QStringLiteral("ru");
+    QString FPrintDataDefaultFolder;
+
+    // Kept for the main window and the designer, which read and set them.
+    int FScaleIndex = 2;
+    int FGridStepIndex = 2;
+    int FWindowWidth = 1024;
+    int FWindowHeight = 720;
+    int FWindowState = 0; // 0 normal, 1 minimised, 2 maximised
+
+    // The code pages standing for the Windows ANSI and OEM code pages;
+    // empty: those of the interface language.
+    QString FAnsiCodePage;
+    QString FOemCodePage;
+
+    QString ExePath() const;
+    QString GetSettingPath() const;
+    QString GetTavkaFileSettings() const;
+    QString GetFormFileSettings() const;
+    void SetWorkMode(TWorkMode mode) { FWorkMode = mode; }
+
+    // The options of a "DesignParam" element; missing elements give their
+    // defaults (the window size keeps its current value).
+    void ReadDesignParam(const pugi::xml_node& designParam);
+    // Appends a "DesignParam" element with every option.
+    void WriteDesignParam(pugi::xml_node& root) const;
+
+    // Sets the ANSI and OEM code pages from the options or the language.
+    void ApplyCodePages() const;
+};

@@ -1,0 +1,96 @@
+// The program settings file "TavkaSettings.xml": stored parameters and
+// options, read at start-up and written at the end.
+
+#include "tavka_workspace.h"
+
+#include "user_interface.h"
+#include "domain/common/atomic_file.h"
+#include "domain/files/localization.h"
+#include "domain/files/program_options.h"
+#include "domain/files/xml_values.h"
+#include "domain/params/param_list.h"
+#include "domain/table/data_table.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Keeps an unreadable settings file under a new name beside it, so that the
+// parameters stored in it can still be recovered by hand.
+QString SetAside(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString aside = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'.' +
+                          info.suffix();
+    return QFile::rename(file, aside) ? aside : QString();
+}
+
+} // namespace
+
+void TTavkaWorkspace::Startup()
+{
+    LoadParamTavka();
+    TLocalization::SetLanguage(FOptionProgram->FCurrentLanguage);
+    FOptionProgram->ApplyCodePages();
+    FTable->RetranslateFixedColumns();
+}
+
+void TTavkaWorkspace::LoadParamTavka()
+{
+    FTable->AddFixedColumns();
+
+    const QString file = FOptionProgram->GetTavkaFileSettings();
+    pugi::xml_document document;
+    bool read = false;
+    if (QFileInfo::exists(file)) {
+        QByteArray bytes;
+        QString error;
+        read = ReadWholeFile(file, bytes, &error) && ParseXml(document, bytes, &error);
+        if (!read) {
+            const QString aside = SetAside(file);
+            FUI.ErrBox(aside.isEmpty()
+                           ? _("Не удалось прочитать файл настроек %s: %s\nПрограмма работает с настройками по умолчанию.",
+                               {file, error})
+                           : _("Не удалось прочитать файл настроек %s: %s\nФайл сохранён под именем %s, программа работает с настройками по умолчанию.",
+                               {file, error, aside}));
+        }
+    }
+
+    if (read) {
+        const pugi::xml_node root = document.document_element();
+        FParams->ClearAll();
+        FTable->AddFixedParams();
+        FParams->SetConstantParamAsText(XmlText(root, "ConstantParams"));
+        FParams->LoadComplexParamFromXML(root.child("ComplexParams"));
+        FParams->LoadCalcParamFromXML(root.child("CalcParams"));
+        if (const pugi::xml_node design = root.child("DesignParam"))
+            FOptionProgram->ReadDesignParam(design);
+    } else if (FParams->FixedList().empty()) {
+        // Without a settings file (the first start) the row number is still
+        // a parameter labels can show.
+        FTable->AddFixedParams();
+    }
+    FTable->AddStoredParamColumns();
+    FTable->RefreshTavkaVariable();
+}
+
+bool TTavkaWorkspace::SaveParamTavka(const QString& fileName)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = NewXmlDocument(document, "Documents");
+    WriteXmlText(root, "ConstantParams", FParams->GetConstantParamAsText());
+    pugi::xml_node complex = root.append_child("ComplexParams");
+    FParams->SaveComplexParamToXML(complex);
+    pugi::xml_node calc = root.append_child("CalcParams");
+    FParams->SaveCalcParamToXML(calc);
+    FOptionProgram->WriteDesignParam(root);
+
+    QString error;
+    if (WriteFileAtomically(fileName, XmlDocumentBytes(document), &error))
+        return true;
+    FUI.ErrBox(_("Не удалось сохранить файл настроек %s: %s", {fileName, error}));
+    return false;
+}

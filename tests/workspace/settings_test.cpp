@@ -1,0 +1,181 @@
+#include "domain/common/atomic_file.h"
+#include "domain/files/program_options.h"
+#include "domain/files/program_paths.h"
+#include "domain/params/calc_param.h"
+#include "domain/params/complex_param.h"
+#include "domain/params/param_list.h"
+#include "domain/table/data_table.h"
+#include "domain/table/param_panel.h"
+#include "support/qt_print.h"
+#include "support/scripted_user_interface.h"
+#include "support/test_environment.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test gets its own program and per-user folders.
+class SettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString root = TTestEnvironment::TempFolder();
+        TProgramPaths::SetExePath(root + QStringLiteral("/program"));
+        TProgramPaths::SetAppDataPath(root + QStringLiteral("/appdata"));
+        QDir().mkpath(root + QStringLiteral("/program"));
+    }
+
+    QStringList PanelNames(const TTavkaWorkspace& w) const
+    {
+        QStringList names;
+        for (const auto& entry : w.Table().Panel().Entries())
+            names.append(entry.Name + u':' + QString::number(entry.Tag));
+        return names;
+    }
+};
+
+void FillParameters(TTavkaWorkspace& w)
+{
+    w.Params().SetConstantParamAsText(QStringLiteral("Кромка=ПВХ 2мм\r\nЦех=2\r\n"));
+    auto* code = w.Params().Add<TComplexParam>(QStringLiteral("Код"));
+    code->ParamList() = QStringList{QStringLiteral("Цех=3"), QStringLiteral("Кромка=4")};
+    code->AddChar = u' ';
+    code->ReplaceChar = u'_';
+    auto* calc = w.Params().Add<TCalcParam>(QStringLiteral("Картинка"));
+    calc->SetCondition(QStringLiteral("([Цех] = 2)"));
+    calc->SetTrueValue(QStringLiteral("цех2.png"));
+}
+
+} // namespace
+
+TEST_F(SettingsTest, RoundTripOfParametersAndOptions)
+{
+    TScriptedUserInterface ui;
+    {
+        TTavkaWorkspace first(ui);
+        first.LoadParamTavka();
+        FillParameters(first);
+        TOprionProgram& options = first.OptionProgram();
+        options.FEmbeddedMode = true;
+        options.FActiveTabWindow = 1;
+        options.FCurrentLanguage = QStringLiteral("en");
+        options.FPrintDataDefaultFolder = QStringLiteral("/srv/Данные");
+        options.FExportSettingCSV = QStringLiteral("csv;1");
+        options.FScaleIndex = 4;
+        options.FWindowWidth = 1280;
+        options.FWindowState = 2;
+        ASSERT_TRUE(first.SaveParamTavka(options.GetTavkaFileSettings()));
+    }
+    const QString written = QString::fromUtf8(ReadTestFile(TProgramPaths::AppDataPath() + QStringLiteral("TavkaSettings.xml")));
+    const QStringList order = {"<ConstantParams>", "<ComplexParams>", "<CalcParams>", "<DesignParam>", "<ScaleIndex>",
+                               "<GridStepIndex>", "<Width>", "<Height>", "<WindowState>", "<ExportCSVSetting>",
+                               "<EmbeddedMode>Y", "<ActiveTabOnStop>", "<Language>", "<PrintDataDefaultFolder>"};
+    qsizetype at = 0;
+    for (const QString& element : order) {
+        const qsizetype next = written.indexOf(element, at);
+        EXPECT_GE(next, at) << element.toStdString() << " in order";
+        at = next;
+    }
+
+    TTavkaWorkspace second(ui);
+    second.LoadParamTavka();
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    const TOprionProgram& options = second.OptionProgram();
+    EXPECT_TRUE(options.FEmbeddedMode);
+    EXPECT_EQ(options.FActiveTabWindow, 1);
+    EXPECT_EQ(options.FCurrentLanguage, QStringLiteral("en"));
+    EXPECT_EQ(options.FPrintDataDefaultFolder, QStringLiteral("/srv/Данные"));
+    EXPECT_EQ(options.FExportSettingCSV, QStringLiteral("csv;1"));
+    EXPECT_EQ(options.FScaleIndex, 4);
+    EXPECT_EQ(options.FGridStepIndex, 2);
+    EXPECT_EQ(options.FWindowWidth, 1280);
+    EXPECT_EQ(options.FWindowState, 2);
+
+    TParamList& params = second.Params();
+    QStringList names;
+    for (int i = 0; i < params.Count(); ++i)
+        names.append(params.Item(i)->Name());
+    EXPECT_EQ(names, QStringList({"№", "Кромка", "Цех", "Код", "Картинка"})) << "list filled in the stated order";
+    EXPECT_EQ(params.ParamByName(QStringLiteral("Код"))->GetValue(), QStringLiteral("__2ПВХ_"));
+    EXPECT_EQ(params.ParamByName(QStringLiteral("Картинка"))->GetValue(), QStringLiteral("цех2.png"));
+
+    EXPECT_EQ(PanelNames(second), QStringList({"Дата печати:-4", "№:-4", "Кромка:-2", "Цех:-2", "Код:-3", "Картинка:-5"}));
+    const TDataColumn* constant = second.Table().FindColumnByName(QStringLiteral("Кромка"));
+    EXPECT_FALSE(constant->Visible) << "constant columns read with the settings start hidden";
+    EXPECT_TRUE(constant->Customizable);
+    EXPECT_EQ(second.Table().FindColumnByName(QStringLiteral("Код"))->Width, 6 * 7);
+    EXPECT_EQ(second.Table().FindColumnByName(QStringLiteral("Картинка"))->LinkedParam,
+              params.ParamByName(QStringLiteral("Картинка")));
+}
+
+TEST_F(SettingsTest, DamagedFileIsSetAsideAndDefaultsApply)
+{
+    const QString file = TProgramPaths::AppDataPath() + QStringLiteral("TavkaSettings.xml");
+    const QByteArray damaged = "<Documents><ConstantParams>Кромка=ПВХ</Const";
+    WriteTestFile(file, damaged);
+
+    TScriptedUserInterface ui;
+    TTavkaWorkspace w(ui);
+    w.LoadParamTavka();
+
+    ASSERT_EQ(ui.Texts(TScriptedUserInterface::TMessage::Error).size(), 1);
+    const QString message = ui.Texts(TScriptedUserInterface::TMessage::Error).front();
+    EXPECT_TRUE(message.contains(file));
+    EXPECT_FALSE(QFile::exists(file));
+    const QStringList aside = QDir(TProgramPaths::AppDataPath()).entryList({QStringLiteral("TavkaSettings.damaged-*.xml")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(message.contains(aside.front())) << "the message says where the copy is";
+    EXPECT_EQ(ReadTestFile(TProgramPaths::AppDataPath() + aside.front()), damaged) << "nothing of the old file is lost";
+
+    EXPECT_EQ(w.OptionProgram().FCurrentLanguage, QStringLiteral("ru"));
+    EXPECT_NE(w.Params().ParamByName(QStringLiteral("№")), nullptr);
+    EXPECT_EQ(w.Params().Count(), 1);
+    EXPECT_EQ(w.Table().ColumnCount(), 4);
+}
+
+TEST_F(SettingsTest, SettingsFolderBesideTheProgramWins)
+{
+    TScriptedUserInterface ui;
+    TTavkaWorkspace w(ui);
+    EXPECT_TRUE(w.OptionProgram().GetTavkaFileSettings().startsWith(TProgramPaths::AppDataPath()));
+    QDir().mkpath(TProgramPaths::ExePath() + QStringLiteral("Settings"));
+    EXPECT_EQ(w.OptionProgram().GetTavkaFileSettings(), TProgramPaths::ExePath() + QStringLiteral("Settings/TavkaSettings.xml"));
+    EXPECT_EQ(w.OptionProgram().GetFormFileSettings(), TProgramPaths::ExePath() + QStringLiteral("Settings/TavkaFormSettings.xml"));
+    EXPECT_EQ(TProgramPaths::LogFilePath(), TProgramPaths::ExePath() + QStringLiteral("Settings/BarcodeParamsLog.txt"));
+}
+
+TEST_F(SettingsTest, MissingDesignParamKeepsTheOptions)
+{
+    WriteTestFile(TProgramPaths::AppDataPath() + QStringLiteral("TavkaSettings.xml"),
+                  "<Documents><ConstantParams>A=1\r\n</ConstantParams></Documents>");
+    TScriptedUserInterface ui;
+    TTavkaWorkspace w(ui);
+    w.OptionProgram().FWindowWidth = 999;
+    w.OptionProgram().FEmbeddedMode = true;
+    w.LoadParamTavka();
+    EXPECT_EQ(w.OptionProgram().FWindowWidth, 999);
+    EXPECT_TRUE(w.OptionProgram().FEmbeddedMode);
+    EXPECT_EQ(w.Params().ParamByName(QStringLiteral("A"))->GetValue(), QStringLiteral("1"));
+}
+
+TEST_F(SettingsTest, AValueThatCannotBeComputedAbandonsTheOperationWithAMessage)
+{
+    TScriptedUserInterface ui;
+    TTavkaWorkspace w(ui);
+    w.LoadParamTavka();
+    auto* code = w.Params().Add<TComplexParam>(QStringLiteral("Код"));
+    code->ParamList() = QStringList{QStringLiteral("№=abc")};
+    bool finished = false;
+    EXPECT_FALSE(w.RunOperation([&] {
+        code->GetValue();
+        finished = true;
+    }));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(ui.Texts(TScriptedUserInterface::TMessage::Error), QStringList({"'abc' is not a valid integer value"}));
+    EXPECT_TRUE(w.RunOperation([] {}));
+}
