@@ -68,6 +68,25 @@ public:
     void ClearData();
     void DeleteDuplicates();
 
+    // ---- label data --------------------------------------------------------
+    // Loads a label data file or tab-separated text file into the table. A
+    // missing file is looked for below the print-data default folder; the
+    // current file is not read again. A file that cannot be read is
+    // reported and changes nothing. False when nothing was loaded.
+    bool OpenDataFile(const QString& path);
+    // Writes the rows the view lists, in its order.
+    bool SaveTavkaDataToFile(const QString& path);
+    // Imports a dBase III table. False when nothing or not all was read.
+    bool OpenDataFileDBF(const QString& path);
+    // The cutting module's 74 standard parameters as empty data columns.
+    void LoadStandartCuttingParam();
+    // The question of a new template: take the standard parameters?
+    void AskStandartCuttingParam();
+    void ActionLoadDataFromFileExecute();
+    void ActionLoadFromTXTExecute();
+    void ActionLoadFromDBFExecute();
+    void ActionSaveDataToFileExecute();
+
     TTableActionState TableActions(const std::optional<int>& selectedPanelTag = std::nullopt) const;
     TTableFooter Footer(int focusedRecord) const;
 
@@ -76,6 +95,9 @@ signals:
     void TableStateChanged();
 
 private:
+    // The "Pictures" folder beside a data file being opened.
+    void PreparePictureFolder(const QString& dataFile);
+
     TUserInterface& FUI;
     std::unique_ptr<TOprionProgram> FOptionProgram;
     std::unique_ptr<TParamList> FParams;

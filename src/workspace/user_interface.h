@@ -2,16 +2,20 @@
 
 #include <QString>
 
-// A request for a file name: the dialog's title, its filter in the
-// program's "Описание|*.ext" form, the default extension and the folder or
-// file to start from.
+// The kinds of files the standard open and save dialogs ask for.
+enum TTypeFile { tfData, tfShablon, tfZip, tfDbf, tfTxt };
+
+// A request for a file name: the kind of file with its default extension
+// and its filter in the program's "Описание|*.ext" form (translated).
 struct TFileDialogRequest
 {
-    QString Title;
-    QString Filter;
+    TTypeFile Kind = tfData;
     QString DefaultExt;
-    QString InitialPath;
+    QString Filter;
 };
+
+// The default extension and filter of a file kind.
+TFileDialogRequest GetParamByType(TTypeFile kind);
 
 // Everything the workspace says to or asks of the person goes through this
 // interface. The main window answers with dialogs, batch mode with the log

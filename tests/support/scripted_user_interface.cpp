@@ -18,13 +18,13 @@ bool TScriptedUserInterface::MsgDlgYesNo(const QString& text)
 
 QString TScriptedUserInterface::OpenFileName(const TFileDialogRequest& request)
 {
-    Messages.append({TMessage::OpenFile, request.Title});
+    Messages.append({TMessage::OpenFile, request.Filter});
     return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
 }
 
 QString TScriptedUserInterface::SaveFileName(const TFileDialogRequest& request)
 {
-    Messages.append({TMessage::SaveFile, request.Title});
+    Messages.append({TMessage::SaveFile, request.Filter});
     return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
 }
 

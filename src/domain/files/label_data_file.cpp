@@ -1,0 +1,250 @@
+#include "label_data_file.h"
+
+#include "code_pages.h"
+#include "../params/data_param.h"
+#include "../params/param_list.h"
+#include "../params/param_text.h"
+#include "../table/bulk_column_writer.h"
+#include "../table/data_table.h"
+
+#include <QStringDecoder>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char kCopiesName[] = "TAVCopies";
+
+// Fields of a line split at TABs; a TAB at the very end closes the last
+// field without starting an empty one.
+template <typename F>
+void ForEachField(QByteArrayView line, F&& f)
+{
+    qsizetype start = 0;
+    int index = 0;
+    while (start < line.size()) {
+        qsizetype tab = start;
+        while (tab < line.size() && line[tab] != '\t')
+            ++tab;
+        f(index++, line.sliced(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+// Lines of the text; CR LF, LF and CR each end a line.
+template <typename F>
+void ForEachLine(QByteArrayView text, F&& f)
+{
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    const char* data = text.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char ch = data[i];
+        if (ch != '\n' && ch != '\r')
+            continue;
+        if (!f(text.sliced(start, i - start)))
+            return;
+        if (ch == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        f(text.sliced(start));
+}
+
+bool IsBlank(QByteArrayView bytes)
+{
+    // Blanks and control characters are single bytes below 0x21 in UTF-8
+    // and in the 8-bit code pages alike.
+    for (char ch : bytes) {
+        if (static_cast<unsigned char>(ch) > ' ')
+            return false;
+    }
+    return true;
+}
+
+class TFieldDecoder
+{
+public:
+    explicit TFieldDecoder(bool utf8)
+        : FUtf8(utf8)
+        , FAnsi(TCodePages::AnsiName().constData())
+    {
+    }
+
+    QString operator()(QByteArrayView bytes)
+    {
+        if (FUtf8 || !FAnsi.isValid())
+            return FUtf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        return FAnsi.decode(bytes);
+    }
+
+private:
+    bool FUtf8;
+    QStringDecoder FAnsi;
+};
+
+struct THeaderEntry
+{
+    TBulkColumnWriter* Writer = nullptr; // data column fed by the field
+    bool Copies = false;                  // the "TAVCopies" field
+};
+
+QString CopiesText(QByteArrayView bytes)
+{
+    try {
+        return QString::number(StrToInt(QString::fromLatin1(bytes)));
+    } catch (const TConvertError&) {
+        return QStringLiteral("1");
+    }
+}
+
+void SetColumnWidths(TDataTable& table, const std::vector<std::unique_ptr<TBulkColumnWriter>>& writers)
+{
+    for (int i = 0; i < table.ColumnCount(); ++i) {
+        TDataColumn* column = table.Column(i);
+        int longest = 0;
+        for (const auto& writer : writers) {
+            if (writer->Column() == column)
+                longest = writer->LongestText();
+        }
+        const int captionLength = static_cast<int>(column->Caption.size());
+        column->Width = captionLength > longest ? 8 * captionLength : static_cast<int>(6.6 * longest);
+    }
+}
+
+} // namespace
+
+TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
+{
+    TLabelDataRead result;
+    TParamList& params = table.Params();
+
+    // UTF-16 text is turned into UTF-8 so that one byte reader serves all.
+    const TDecodedText probe = TCodePages::DecodeWithBom(QByteArrayView(fileBytes).first(std::min<qsizetype>(fileBytes.size(), 4)));
+    QByteArray converted;
+    QByteArrayView text = fileBytes;
+    bool utf8 = true;
+    switch (probe.Encoding) {
+    case teUtf8:
+        text = text.sliced(3);
+        break;
+    case teUtf16LE:
+    case teUtf16BE:
+        converted = TCodePages::DecodeWithBom(fileBytes).Text.toUtf8();
+        text = converted;
+        break;
+    case teAnsi:
+        utf8 = false;
+        break;
+    }
+    TFieldDecoder decode(utf8);
+
+    std::vector<std::unique_ptr<TBulkColumnWriter>> writers;
+    std::vector<THeaderEntry> entries;
+    TBulkColumnWriter copies(table.Copies());
+    bool header = true;
+
+    ForEachLine(text, [&](QByteArrayView line) {
+        if (header) {
+            header = false;
+            result.HeaderParsed = true;
+            ForEachField(line, [&](int, QByteArrayView field) {
+                const QString name = decode(field);
+                THeaderEntry entry;
+                if (!params.ParamByNameExists(name)) {
+                    TDataParam* param = table.AddParam(name);
+                    if (name == QLatin1String(kCopiesName)) {
+                        entry.Copies = true;
+                    } else {
+                        writers.push_back(std::make_unique<TBulkColumnWriter>(static_cast<TDataColumn*>(param->Column())));
+                        entry.Writer = writers.back().get();
+                    }
+                }
+                entries.push_back(entry);
+            });
+            return true;
+        }
+
+        // A line whose data fields are all blank adds no record.
+        bool hasData = false;
+        ForEachField(line, [&](int index, QByteArrayView field) {
+            if (!hasData && index < static_cast<int>(entries.size()) && entries[static_cast<size_t>(index)].Writer)
+                hasData = !IsBlank(field);
+        });
+        if (!hasData)
+            return true;
+
+        const int record = table.RecordCount();
+        table.AppendRecords(1);
+        if (table.Copies())
+            copies.Set(record, "1", CopiesText);
+        ForEachField(line, [&](int index, QByteArrayView field) {
+            if (index >= static_cast<int>(entries.size()))
+                return;
+            const THeaderEntry& entry = entries[static_cast<size_t>(index)];
+            if (entry.Copies && table.Copies())
+                copies.Set(record, field, CopiesText);
+            else if (entry.Writer)
+                entry.Writer->Set(record, field, decode);
+        });
+        ++result.Records;
+        return true;
+    });
+
+    if (!result.HeaderParsed)
+        return result;
+    params.DeleteParamByName(QLatin1String(kCopiesName));
+    SetColumnWidths(table, writers);
+    params.RefreshCalcParamLinks();
+    table.ReSortColumns();
+    return result;
+}
+
+QByteArray LabelDataFileBytes(const TDataTable& table)
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    std::vector<const TDataColumn*> columns;
+    for (const TParamTag* param : table.Params().DataList()) {
+        columns.push_back(static_cast<const TDataColumn*>(static_cast<const TDataParam*>(param)->Column()));
+        bytes += param->Name().toUtf8();
+        bytes += '\t';
+    }
+    bytes += kCopiesName;
+    bytes += "\t\r\n";
+
+    // Each distinct cell text is encoded once per column.
+    std::vector<std::vector<QByteArray>> encoded(columns.size());
+    const TDataColumn* copies = table.Copies();
+    std::vector<QByteArray> copiesEncoded;
+    auto cell = [](const TDataColumn* column, std::vector<QByteArray>& cache, int record) -> const QByteArray& {
+        const TCellStore& cells = column->Cells();
+        const TCellStore::Id id = cells.CellId(record);
+        if (cache.size() < cells.PoolSize())
+            cache.resize(cells.PoolSize());
+        if (cache[id].isNull())
+            cache[id] = cells.PoolText(id).toUtf8() + '\t';
+        return cache[id];
+    };
+    static const QByteArray kOneCopy("1\t");
+
+    const int rows = table.ShownRowCount();
+    if (rows > 0)
+        bytes.reserve(bytes.size() + static_cast<qsizetype>(rows) * 16 * static_cast<qsizetype>(columns.size() + 1));
+    for (int row = 0; row < rows; ++row) {
+        const int record = table.RecordAtRow(row);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c] && columns[c]->IsStored())
+                bytes += cell(columns[c], encoded[c], record);
+            else
+                bytes += '\t';
+        }
+        if (copies && copies->Cells().CellId(record) != 0)
+            bytes += cell(copies, copiesEncoded, record);
+        else
+            bytes += kOneCopy;
+        bytes += "\r\n";
+    }
+    return bytes;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+class TDataTable;
+
+// The label data file: tab-separated text, a header line of column names,
+// one record per further line, no quoting. A byte-order mark selects UTF-8
+// or UTF-16; without one the ANSI code page is read. The column
+// "TAVCopies" holds the copies counts.
+
+struct TLabelDataRead
+{
+    bool HeaderParsed = false;
+    int Records = 0;
+};
+
+// Reads a whole file's bytes into the table, which the caller has cleared
+// and holds in a data update: the header makes the data columns, every
+// non-blank line a record; then the "TAVCopies" parameter goes, every
+// column gets its width from its caption or longest value, the calculated
+// parameters are relinked and the columns put in order.
+TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes);
+
+// The rows the view lists, in its order, as a label data file: UTF-8 with
+// a byte-order mark, CR LF after every line. The copies column is written
+// as "TAVCopies", the name the reader takes the counts from.
+QByteArray LabelDataFileBytes(const TDataTable& table);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QStringList>
+
+// The 74 column names the cutting module writes into its label data files,
+// in its order (untranslated).
+QStringList StandardCuttingParamNames();

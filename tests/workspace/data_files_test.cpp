@@ -1,0 +1,257 @@
+#include "domain/common/system_locale.h"
+#include "domain/files/code_pages.h"
+#include "domain/files/program_options.h"
+#include "domain/files/program_paths.h"
+#include "domain/params/param_list.h"
+#include "domain/table/data_table.h"
+#include "domain/table/data_view.h"
+#include "domain/table/param_panel.h"
+#include "domain/table/standard_cutting_params.h"
+#include "support/dbf_builder.h"
+#include "support/qt_print.h"
+#include "support/scripted_user_interface.h"
+#include "support/test_environment.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DataFilesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Folder = TTestEnvironment::TempFolder();
+        TProgramPaths::SetExePath(Folder + QStringLiteral("/program"));
+        TProgramPaths::SetAppDataPath(Folder + QStringLiteral("/appdata"));
+        QDir().mkpath(Folder + QStringLiteral("/program"));
+        Workspace = std::make_unique<TTavkaWorkspace>(UI);
+        Workspace->LoadParamTavka();
+    }
+
+    QString File(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = Folder + u'/' + name;
+        WriteTestFile(path, bytes);
+        return path;
+    }
+
+    TDataTable& Table() { return Workspace->Table(); }
+
+    QStringList DataNames() const
+    {
+        QStringList names;
+        for (const TParamTag* p : Workspace->Params().DataList())
+            names.append(p->Name());
+        return names;
+    }
+
+    // Every record: data values joined by "|", then "#" and the copies.
+    QStringList Records() const
+    {
+        QStringList rows;
+        for (int r = 0; r < Workspace->Table().RecordCount(); ++r) {
+            QStringList values;
+            for (const TParamTag* p : Workspace->Params().DataList())
+                values.append(p->GetValues(r));
+            rows.append(values.join(u'|') + u'#' + Workspace->Table().CellText(r, Workspace->Table().Copies()));
+        }
+        return rows;
+    }
+
+    QString LogText() const { return QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())); }
+
+    QString Folder;
+    TScriptedUserInterface UI;
+    std::unique_ptr<TTavkaWorkspace> Workspace;
+};
+
+QByteArray Utf8Bom(const char* text)
+{
+    return QByteArray("\xEF\xBB\xBF") + QByteArray(text);
+}
+
+} // namespace
+
+TEST_F(DataFilesTest, HeaderAndRecordLines)
+{
+    Workspace->Params().SetConstantParamAsText(QStringLiteral("Cromka=ПВХ\r\n"));
+    const QString path = File(QStringLiteral("a.tav"), Utf8Bom(
+        "Длина\tШирина\tTAVCopies\tcromka\tДлина\t\t\n"
+        "100\t50\t\t\n"
+        "200\t60\t3\tx\t999\tq\textra\textra\r\n"
+        "\r\n"
+        "  \t \t7\t\n"
+        "300\r"
+        "\t70\tx"));
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    EXPECT_EQ(DataNames(), QStringList({"Длина", "Ширина", ""})) << "existing and repeated names add no column";
+    EXPECT_EQ(Records(), QStringList({"100|50|#1", "200|60|q#3", "300||#1", "|70|#1"}));
+    EXPECT_FALSE(Workspace->Params().ParamByNameExists(QStringLiteral("TAVCopies")));
+    EXPECT_EQ(Workspace->DataFile(), path);
+    EXPECT_TRUE(QDir(Folder + QStringLiteral("/Pictures")).exists());
+
+    // Widths: 8 per caption character, or 6.6 per character of the longest value.
+    EXPECT_EQ(Table().FindColumnByName(QStringLiteral("Длина"))->Width, 40);
+    EXPECT_EQ(Table().FindColumnByName(QStringLiteral("Копий"))->Width, 40);
+    EXPECT_EQ(Table().ErrorColumn()->Width, 0);
+    // Data columns first, then computed and fixed ones.
+    EXPECT_EQ(Table().Column(Table().ColumnCount() - 1)->Caption, QStringLiteral("№"));
+}
+
+TEST_F(DataFilesTest, EncodingsByByteOrderMark)
+{
+    const QString text = QStringLiteral("Имя\tЗаказ\r\nИванов Пётр\tЗ-1\r\n");
+    struct Case { TTextEncoding Encoding; };
+    for (TTextEncoding encoding : {teAnsi, teUtf8, teUtf16LE, teUtf16BE}) {
+        const QString path = File(QStringLiteral("enc%1.tav").arg(encoding), TCodePages::Encode(text, encoding));
+        ASSERT_TRUE(Workspace->OpenDataFile(path));
+        EXPECT_EQ(Records(), QStringList({"Иванов Пётр|З-1#1"})) << encoding;
+    }
+}
+
+TEST_F(DataFilesTest, SaveAndLoadKeepCyrillicTextAndCopies)
+{
+    const QString path = File(QStringLiteral("in.tav"), Utf8Bom("Имя\tTAVCopies\tЦвет\r\nИванов Пётр\t4\tБелый\r\nЩука\t\tВенге\r\n"));
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    const QString saved = Folder + QStringLiteral("/out.tav");
+    ASSERT_TRUE(Workspace->SaveTavkaDataToFile(saved));
+    EXPECT_EQ(ReadTestFile(saved), Utf8Bom("Имя\tЦвет\tTAVCopies\t\r\nИванов Пётр\tБелый\t4\t\r\nЩука\tВенге\t1\t\r\n"));
+
+    Workspace->Table().ClearRecords();
+    ASSERT_TRUE(Workspace->OpenDataFile(saved));
+    EXPECT_EQ(Records(), QStringList({"Иванов Пётр|Белый#4", "Щука|Венге#1"}));
+}
+
+TEST_F(DataFilesTest, SaveWritesOnlyTheRowsTheViewShowsInItsOrder)
+{
+    ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("in.tav"), Utf8Bom("Имя\r\nВ\r\nА\r\nБ\r\n"))));
+    Table().View().sort(Table().IndexOfColumn(Table().FindColumnByName(QStringLiteral("Имя"))), Qt::AscendingOrder);
+    Table().View().SetRecordFilter([](int record) { return record != 2; });
+    const QString saved = Folder + QStringLiteral("/out.tav");
+    ASSERT_TRUE(Workspace->SaveTavkaDataToFile(saved));
+    EXPECT_EQ(ReadTestFile(saved), Utf8Bom("Имя\tTAVCopies\t\r\nА\t1\t\r\nВ\t1\t\r\n"));
+}
+
+TEST_F(DataFilesTest, SamePathIsReadOnce)
+{
+    const QString path = File(QStringLiteral("a.tav"), Utf8Bom("A\r\n1\r\n"));
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    Workspace->NewRecord();
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    EXPECT_EQ(Table().RecordCount(), 2) << "not read again";
+}
+
+TEST_F(DataFilesTest, UnreadableOrEmptyFileChangesNothing)
+{
+    const QString good = File(QStringLiteral("good.tav"), Utf8Bom("A\r\n1\r\n2\r\n"));
+    ASSERT_TRUE(Workspace->OpenDataFile(good));
+    const QString empty = File(QStringLiteral("empty.tav"), Utf8Bom(""));
+    EXPECT_FALSE(Workspace->OpenDataFile(empty));
+    const QString folderPath = Folder + QStringLiteral("/folder.tav");
+    QDir().mkpath(folderPath);
+    EXPECT_FALSE(Workspace->OpenDataFile(folderPath));
+
+    const QStringList errors = UI.Texts(TScriptedUserInterface::TMessage::Error);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(empty));
+    EXPECT_TRUE(errors[1].contains(folderPath));
+    EXPECT_EQ(Records(), QStringList({"1#1", "2#1"}));
+    EXPECT_EQ(Workspace->DataFile(), good);
+}
+
+TEST_F(DataFilesTest, MissingFileFallsBackToThePrintDataFolder)
+{
+    const QString defaultFolder = Folder + QStringLiteral("/labels");
+    Workspace->OptionProgram().FPrintDataDefaultFolder = defaultFolder;
+    WriteTestFile(defaultFolder + QStringLiteral("/Orders/Data.tav"), Utf8Bom("A\r\nfound\r\n"));
+
+    // Not there at all: two log lines, nothing else.
+    const QString absent = Folder + QStringLiteral("/nowhere/Data.tav");
+    EXPECT_FALSE(Workspace->OpenDataFile(absent));
+    EXPECT_EQ(LogText().count(QStringLiteral("Data file not found: ") + absent), 2) << "an absolute path stays the same";
+    EXPECT_TRUE(UI.Messages.isEmpty());
+
+    // A path inside the program folder is tried below the default folder.
+    const QString inProgram = TProgramPaths::ExePath() + QStringLiteral("Orders/Data.tav");
+    ASSERT_TRUE(Workspace->OpenDataFile(inProgram));
+    EXPECT_EQ(Records(), QStringList({"found#1"}));
+    EXPECT_EQ(Workspace->DataFile(), defaultFolder + QStringLiteral("/Orders/Data.tav"));
+    EXPECT_EQ(LogText().count(QStringLiteral("Data file not found: ") + inProgram), 1);
+}
+
+TEST_F(DataFilesTest, TextImportAndDataFileActionsAskForFiles)
+{
+    const QString path = File(QStringLiteral("parts.txt"), QByteArray("Part\tQty\r\nShelf\t2\r\n"));
+    UI.FileAnswers = {path, QString()};
+    Workspace->ActionLoadFromTXTExecute();
+    Workspace->ActionSaveDataToFileExecute(); // cancelled: nothing written
+    EXPECT_EQ(Records(), QStringList({"Shelf|2#1"}));
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::OpenFile), QStringList({"Данные для тавок (.txt)|*.txt"}));
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::SaveFile), QStringList({"Данные для тавок (.tav)|*.tav"}));
+}
+
+TEST_F(DataFilesTest, DbaseImport)
+{
+    Workspace->Params().SetConstantParamAsText(QStringLiteral("Qty=1\r\n"));
+    const QString path = File(QStringLiteral("parts.dbf"),
+                              BuildDbf({{"name", 'C', 10}, {"QTY", 'N', 5}, {"SIZE", 'N', 6}, {"OK", 'L', 1},
+                                        {"MEMO", 'M', 10}},
+                                       {{"\x8F\xAE\xAB\xAA\xA0", "1", "12.50", "T", "x"},
+                                        {"", "", "", "", ""},
+                                        {"gone", "3", "1", "F", ""}},
+                                       {false, false, true}));
+    ASSERT_TRUE(Workspace->OpenDataFileDBF(path));
+    EXPECT_EQ(DataNames(), QStringList({"NAME", "SIZE", "OK", "MEMO"})) << "QTY is the name of a constant";
+    EXPECT_EQ(Records(), QStringList({"Полка|12,5|True|#", "|0|False|#"})) << "empty records stay; copies stay empty";
+    EXPECT_EQ(Table().FindColumnByName(QStringLiteral("NAME"))->Width, 32);
+    EXPECT_EQ(Workspace->DataFile(), path);
+    EXPECT_FALSE(Workspace->OpenDataFileDBF(path)) << "the current file is not imported again";
+    EXPECT_FALSE(Workspace->OpenDataFileDBF(Folder + QStringLiteral("/none.dbf")));
+    EXPECT_TRUE(UI.Messages.isEmpty());
+}
+
+TEST_F(DataFilesTest, DbaseImportStopsAtABadDateAndAtADamagedFile)
+{
+    const QString badDate = File(QStringLiteral("dates.dbf"),
+                                 BuildDbf({{"NAME", 'C', 4}, {"DAY", 'D', 8}},
+                                          {{"a", "20240131"}, {"b", "20240230"}, {"c", "20240301"}}));
+    EXPECT_FALSE(Workspace->OpenDataFileDBF(badDate));
+    EXPECT_EQ(Records(), QStringList({QStringLiteral("a|%1#").arg(TSystemLocale::ShortDate(QDate(2024, 1, 31)))}));
+    ASSERT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error).size(), 1);
+    const QString message = UI.Texts(TScriptedUserInterface::TMessage::Error).front();
+    EXPECT_TRUE(message.contains(badDate) && message.contains(QStringLiteral("DAY")) && message.contains(QStringLiteral(" 2:")))
+        << message.toStdString();
+
+    const QByteArray whole = BuildDbf({{"NAME", 'C', 4}}, {{"a"}, {"b"}});
+    const QString truncated = File(QStringLiteral("cut.dbf"), whole.left(whole.size() - 4));
+    EXPECT_FALSE(Workspace->OpenDataFileDBF(truncated));
+    EXPECT_EQ(Table().RecordCount(), 0);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).last().contains(truncated));
+}
+
+TEST_F(DataFilesTest, StandardCuttingParameters)
+{
+    ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("a.tav"), Utf8Bom("A\r\n1\r\n"))));
+    UI.YesNoAnswers = {false, true};
+    Workspace->AskStandartCuttingParam();
+    EXPECT_EQ(Records(), QStringList({"1#1"})) << "No keeps the data";
+
+    Workspace->AskStandartCuttingParam();
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Question).last(),
+              QStringLiteral("Загрузить стандартные параметры модуля ТОРЕЛ-Раскрой?"));
+    EXPECT_EQ(Table().RecordCount(), 0);
+    EXPECT_EQ(DataNames(), StandardCuttingParamNames());
+    ASSERT_EQ(DataNames().size(), 74);
+
+    // "№" twice in the panel; the name finds the fixed row number first.
+    int numberEntries = 0;
+    for (const auto& entry : Table().Panel().Entries())
+        numberEntries += entry.Name == QStringLiteral("№");
+    EXPECT_EQ(numberEntries, 2);
+    EXPECT_EQ(Workspace->Params().ParamByName(QStringLiteral("№"))->TypeParam(), tpFixed);
+}
