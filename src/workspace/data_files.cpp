@@ -18,6 +18,7 @@
 #include "domain/table/standard_cutting_params.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <numeric>
@@ -80,9 +81,10 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
 
     // The file is read before anything changes: a file that cannot be read
     // leaves the table and the current data file as they were.
+    QFile file(path);
     QByteArray bytes;
     QString error;
-    if (!ReadWholeFile(path, bytes, &error)) {
+    if (!MapOrReadWholeFile(file, bytes, &error)) {
         FUI.ErrBox(_("Не удалось прочитать файл данных %s: %s", {path, error}));
         return false;
     }

@@ -137,6 +137,20 @@ TEST_F(DataFilesTest, SaveWritesOnlyTheRowsTheViewShowsInItsOrder)
     EXPECT_EQ(ReadTestFile(saved), Utf8Bom("Имя\tTAVCopies\t\r\nА\t1\t\r\nВ\t1\t\r\n"));
 }
 
+TEST_F(DataFilesTest, UnreadableBytesGiveEqualTextsThatCountAsDuplicates)
+{
+    // Two different malformed UTF-8 bytes both read as the replacement
+    // character: the records are equal.
+    ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("bad.tav"),
+                                             Utf8Bom("A\tB\r\n\xFF\tx\r\n\xFE\tx\r\nok\tX\r\nOK\tx\r\n"))));
+    Workspace->DeleteDuplicates();
+    EXPECT_EQ(Records(), QStringList({QString(QChar::ReplacementCharacter) + QStringLiteral("|x#2"), "OK|x#2"}));
+    // The loaded texts are found again when a cell is edited.
+    Table().SetCellText(0, Table().FindColumnByName(QStringLiteral("A")), QStringLiteral("OK"));
+    EXPECT_EQ(Table().FindColumnByName(QStringLiteral("A"))->Cells().CellId(0),
+              Table().FindColumnByName(QStringLiteral("A"))->Cells().CellId(1));
+}
+
 TEST_F(DataFilesTest, SamePathIsReadOnce)
 {
     const QString path = File(QStringLiteral("a.tav"), Utf8Bom("A\r\n1\r\n"));

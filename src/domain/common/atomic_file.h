@@ -10,3 +10,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
 
 // Reads a whole file. Returns false and a reason when it cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray& data, QString* error = nullptr);
+
+class QFile;
+
+// The whole file without copying it where the system can map it: the bytes
+// stay valid while the file object lives. Falls back to reading.
+bool MapOrReadWholeFile(QFile& file, QByteArray& data, QString* error = nullptr);

@@ -3,6 +3,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 struct TCodePageNames
@@ -17,12 +20,25 @@ TCodePageNames& Names()
     return names;
 }
 
+// Opening a converter by name is costly (dBase imports decode every
+// distinct field value): one decoder per code page is kept.
 QString Decode(const QByteArray& codec, QByteArrayView bytes)
 {
-    QStringDecoder decoder(codec.constData());
-    if (!decoder.isValid())
+    struct TCachedDecoder
+    {
+        QByteArray Name;
+        QStringDecoder Decoder;
+    };
+    static thread_local std::vector<TCachedDecoder> decoders;
+    auto found = std::find_if(decoders.begin(), decoders.end(), [&](const auto& d) { return d.Name == codec; });
+    if (found == decoders.end()) {
+        decoders.push_back({codec, QStringDecoder(codec.constData())});
+        found = decoders.end() - 1;
+    }
+    if (!found->Decoder.isValid())
         return QString::fromLatin1(bytes.data(), bytes.size());
-    return decoder.decode(bytes);
+    found->Decoder.resetState();
+    return found->Decoder.decode(bytes);
 }
 
 const char kUtf8Bom[] = "\xEF\xBB\xBF";

@@ -9,7 +9,9 @@
 
 #include <QStringDecoder>
 
+#include <climits>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -146,6 +148,13 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
     TBulkColumnWriter copies(table.Copies());
     bool header = true;
 
+    // Room for every line at once; the records the blank lines did not use
+    // are taken off at the end.
+    qsizetype lineEnds = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        lineEnds += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    std::vector<QByteArrayView> fields;
+
     ForEachLine(text, [&](QByteArrayView line) {
         if (header) {
             header = false;
@@ -158,40 +167,46 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
                     if (name == QLatin1String(kCopiesName)) {
                         entry.Copies = true;
                     } else {
-                        writers.push_back(std::make_unique<TBulkColumnWriter>(static_cast<TDataColumn*>(param->Column())));
+                        writers.push_back(
+                            std::make_unique<TBulkColumnWriter>(static_cast<TDataColumn*>(param->Column()), true));
                         entry.Writer = writers.back().get();
                     }
                 }
                 entries.push_back(entry);
             });
+            table.AppendRecords(static_cast<int>(std::min<qsizetype>(lineEnds + 1, INT_MAX)));
             return true;
         }
 
+        fields.clear();
+        ForEachField(line, [&](int index, QByteArrayView field) {
+            if (index < static_cast<int>(entries.size()))
+                fields.push_back(field);
+        });
         // A line whose data fields are all blank adds no record.
         bool hasData = false;
-        ForEachField(line, [&](int index, QByteArrayView field) {
-            if (!hasData && index < static_cast<int>(entries.size()) && entries[static_cast<size_t>(index)].Writer)
-                hasData = !IsBlank(field);
-        });
+        for (size_t i = 0; i < fields.size() && !hasData; ++i)
+            hasData = entries[i].Writer && !IsBlank(fields[i]);
         if (!hasData)
             return true;
 
-        const int record = table.RecordCount();
-        table.AppendRecords(1);
+        const int record = result.Records++;
         if (table.Copies())
             copies.Set(record, "1", CopiesText);
-        ForEachField(line, [&](int index, QByteArrayView field) {
-            if (index >= static_cast<int>(entries.size()))
-                return;
-            const THeaderEntry& entry = entries[static_cast<size_t>(index)];
-            if (entry.Copies && table.Copies())
-                copies.Set(record, field, CopiesText);
-            else if (entry.Writer)
-                entry.Writer->Set(record, field, decode);
-        });
-        ++result.Records;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const THeaderEntry& entry = entries[i];
+            if (entry.Writer)
+                entry.Writer->Set(record, fields[i], decode);
+            else if (entry.Copies && table.Copies())
+                copies.Set(record, fields[i], CopiesText);
+        }
         return true;
     });
+    if (table.RecordCount() > result.Records) {
+        std::vector<int> unused(static_cast<size_t>(table.RecordCount() - result.Records));
+        std::iota(unused.begin(), unused.end(), result.Records);
+        table.DeleteRecords(unused);
+    }
 
     if (!result.HeaderParsed)
         return result;

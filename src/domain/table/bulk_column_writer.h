@@ -11,11 +11,16 @@
 // give equal texts, so each distinct byte sequence is converted to text
 // once; the bytes must stay alive until the load ends. It also keeps the
 // length of the longest text it wrote (for the column width).
+//
+// With an injective conversion (distinct bytes never give the same text,
+// as for decoding well-formed UTF-8 or an 8-bit code page into a new
+// column) the column's own index of texts is skipped while loading.
 class TBulkColumnWriter
 {
 public:
-    explicit TBulkColumnWriter(TDataColumn* column)
+    explicit TBulkColumnWriter(TDataColumn* column, bool injective = false)
         : FColumn(column)
+        , FInjective(injective && column && column->Cells().PoolSize() == 1)
     {
     }
 
@@ -26,18 +31,34 @@ public:
     template <typename Convert>
     void Set(int record, QByteArrayView bytes, Convert&& convert)
     {
-        TCellStore& cells = FColumn->Cells();
+        // Neighbouring records often repeat a value (an order, a material):
+        // the last bytes are checked before the table of all seen bytes.
+        if (FHasLast && bytes == FLastBytes) {
+            FColumn->Cells().SetId(record, FLastId);
+            return;
+        }
         auto found = FSeen.constFind(bytes);
         if (found == FSeen.constEnd()) {
             const QString text = convert(bytes);
             FLongest = std::max(FLongest, static_cast<int>(text.size()));
-            found = FSeen.insert(bytes, cells.Intern(text));
+            // A replacement character means bytes the conversion could not
+            // read: those texts may repeat, so they take the indexed way.
+            const bool fresh = FInjective && !text.contains(QChar::ReplacementCharacter);
+            FInjective = fresh;
+            found = FSeen.insert(bytes, fresh ? FColumn->Cells().AppendNewText(text) : FColumn->Cells().Intern(text));
         }
-        cells.SetId(record, *found);
+        FHasLast = true;
+        FLastBytes = bytes;
+        FLastId = *found;
+        FColumn->Cells().SetId(record, FLastId);
     }
 
 private:
     TDataColumn* FColumn;
+    bool FInjective;
     QHash<QByteArrayView, TCellStore::Id> FSeen;
     int FLongest = 0;
+    bool FHasLast = false;
+    QByteArrayView FLastBytes;
+    TCellStore::Id FLastId = 0;
 };

@@ -10,10 +10,31 @@ TCellStore::TCellStore()
     FPool.emplace_back();
 }
 
+TCellStore::Id TCellStore::AppendNewText(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    FPool.push_back(text);
+    FIndexValid = false;
+    return static_cast<Id>(FPool.size() - 1);
+}
+
+void TCellStore::EnsureIndex() const
+{
+    if (FIndexValid)
+        return;
+    FIndex.clear();
+    FIndex.reserve(static_cast<qsizetype>(FPool.size()));
+    for (Id id = 1; id < FPool.size(); ++id)
+        FIndex.insert(FPool[id], id);
+    FIndexValid = true;
+}
+
 TCellStore::Id TCellStore::Intern(const QString& text)
 {
     if (text.isEmpty())
         return 0;
+    EnsureIndex();
     const auto found = FIndex.constFind(text);
     if (found != FIndex.constEnd())
         return *found;
@@ -27,6 +48,7 @@ std::int64_t TCellStore::Find(const QString& text) const
 {
     if (text.isEmpty())
         return 0;
+    EnsureIndex();
     const auto found = FIndex.constFind(text);
     return found == FIndex.constEnd() ? -1 : static_cast<std::int64_t>(*found);
 }
@@ -56,6 +78,7 @@ void TCellStore::Clear()
     FIds.clear();
     FPool.resize(1);
     FIndex.clear();
+    FIndexValid = true;
     FRanks.clear();
 }
 

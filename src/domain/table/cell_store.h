@@ -23,6 +23,10 @@ public:
     Id PoolSize() const { return static_cast<Id>(FPool.size()); }
 
     Id Intern(const QString& text);
+    // Adds a text the caller knows the column does not hold yet (bulk
+    // loads keep their own index of what they added); the index of all
+    // texts is then rebuilt when it is next needed.
+    Id AppendNewText(const QString& text);
     // The id of a text already held; -1 when the column never held it.
     std::int64_t Find(const QString& text) const;
     void Set(int record, const QString& text) { FIds[static_cast<size_t>(record)] = Intern(text); }
@@ -50,8 +54,11 @@ public:
 
 private:
     std::vector<Id> FIds;
+    void EnsureIndex() const;
+
     std::vector<QString> FPool;
-    QHash<QString, Id> FIndex;
+    mutable QHash<QString, Id> FIndex;
+    mutable bool FIndexValid = true;
     mutable std::vector<Id> FRanks;
     mutable bool FRanksNumeric = false;
     mutable size_t FStaleComparisons = 0;
