@@ -23,8 +23,8 @@ std::vector<std::unique_ptr<QTemporaryDir>>& Folders()
 
 void TTestEnvironment::Init(int& argc, char** argv)
 {
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    (void)app;
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
     TSystemLocale::SetLocale(QLocale(QLocale::Russian, QLocale::Russia));
     const QString root = TempFolder();
     TProgramPaths::SetExePath(root + QStringLiteral("/program"));

@@ -1,0 +1,176 @@
+#include "barcodes.h"
+
+#include <zint.h>
+
+#include <algorithm>
+
+namespace layout {
+
+namespace {
+
+const std::vector<TBarcodeKind> kKinds = {
+    // The 23 kinds of the older engine generation, then later names.
+    {"bcCode_2_5_interleaved", BARCODE_C25INTER, true, 255, false, 1},
+    {"bcCode_2_5_industrial", BARCODE_C25IND, true, 255, false, 1},
+    {"bcCode_2_5_matrix", BARCODE_C25STANDARD, true, 255, false, 1},
+    {"bcCode39", BARCODE_CODE39, false, 255, false, 1},
+    {"bcCode39Extended", BARCODE_EXCODE39, false, 255, false, 1},
+    {"bcCode128A", BARCODE_CODE128, false, 255, false, 0},
+    {"bcCode128B", BARCODE_CODE128B, false, 255, false, 0},
+    {"bcCode128C", BARCODE_CODE128, false, 255, false, 0},
+    {"bcCode93", BARCODE_CODE93, false, 255, false, 0},
+    {"bcCode93Extended", BARCODE_CODE93, false, 255, false, 0},
+    {"bcCodeMSI", BARCODE_MSI_PLESSEY, true, 255, false, 1},
+    {"bcCodePostNet", BARCODE_POSTNET, true, 255, false, 0},
+    {"bcCodeCodabar", BARCODE_CODABAR, false, 255, false, 1},
+    {"bcCodeEAN8", BARCODE_EANX, true, 8, false, 0},
+    {"bcCodeEAN13", BARCODE_EANX, true, 13, false, 0},
+    {"bcCodeUPC_A", BARCODE_UPCA, true, 255, false, 0},
+    {"bcCodeUPC_E0", BARCODE_UPCE, true, 255, false, 0},
+    {"bcCodeUPC_E1", BARCODE_UPCE, true, 255, false, 0},
+    {"bcCodeUPC_Supp2", BARCODE_EANX, true, 255, false, 0},
+    {"bcCodeUPC_Supp5", BARCODE_EANX, true, 255, false, 0},
+    {"bcCodeEAN128A", BARCODE_GS1_128, false, 255, false, 0},
+    {"bcCodeEAN128B", BARCODE_GS1_128, false, 255, false, 0},
+    {"bcCodeEAN128C", BARCODE_GS1_128, true, 255, false, 0},
+    {"bcCode128", BARCODE_CODE128, false, 255, false, 0},
+    {"bcCodeEAN128", BARCODE_GS1_128, false, 255, false, 0},
+    {"bcGS1Code128", BARCODE_GS1_128, false, 255, false, 0},
+    {"bcCode_ITF_14", BARCODE_ITF14, true, 255, false, 0},
+    {"bcCode11", BARCODE_CODE11, false, 255, false, 0},
+    {"bcCodePlessey", BARCODE_PLESSEY, false, 255, false, 0},
+    {"bcPharmacode", BARCODE_PHARMA, true, 255, false, 0},
+    {"bcCodeUSPSIntelligentMail", BARCODE_USPS_IMAIL, true, 255, false, 0},
+    {"bcDeutsche_Post_Identcode", BARCODE_DPIDENT, true, 255, false, 0},
+    {"bcDeutsche_Post_Leitcode", BARCODE_DPLEIT, true, 255, false, 0},
+    {"bcCodeQR", BARCODE_QRCODE, false, 4000, true, 0},
+    {"bcCodeDataMatrix", BARCODE_DATAMATRIX, false, 2000, true, 0},
+    {"bcCodePDF417", BARCODE_PDF417, false, 2000, true, 0},
+    {"bcCodeAztec", BARCODE_AZTEC, false, 2000, true, 0},
+    {"bcCodeMaxiCode", BARCODE_MAXICODE, false, 138, true, 0},
+};
+
+// The text zint takes for the kind.
+QString PrepareInput(const QString& name, const QString& text, int& inputMode)
+{
+    if (name == QLatin1String("bcCodeCodabar")) {
+        // Codabar needs start and stop characters; the engine adds A and B.
+        auto isStartStop = [](QChar c) { return QStringLiteral("ABCDabcd").contains(c); };
+        if (text.isEmpty() || !isStartStop(text.front()) || !isStartStop(text.back()))
+            return u'A' + text + u'B';
+    }
+    if (name == QLatin1String("bcCodeUPC_E1") && text.size() == 6)
+        return u'1' + text;
+    if (name.startsWith(QLatin1String("bcCodeEAN128")) || name == QLatin1String("bcGS1Code128")) {
+        // Application identifiers in brackets or parentheses make GS1 data.
+        inputMode = GS1_MODE | GS1NOCHECK_MODE;
+        if (text.startsWith(u'('))
+            inputMode |= GS1PARENS_MODE;
+    }
+    return text;
+}
+
+} // namespace
+
+const std::vector<TBarcodeKind>& BarcodeKinds()
+{
+    return kKinds;
+}
+
+const TBarcodeKind* FindBarcodeKind(const QString& name)
+{
+    for (const TBarcodeKind& kind : kKinds) {
+        if (name == QLatin1String(kind.Name))
+            return &kind;
+    }
+    return nullptr;
+}
+
+int BarcodeMaxLength(const QString& kindName, bool calcCheckSum)
+{
+    int limit = 255;
+    if (kindName == QLatin1String("bcCodeEAN8"))
+        limit = 8;
+    else if (kindName == QLatin1String("bcCodeEAN13"))
+        limit = 13;
+    return calcCheckSum ? limit - 1 : limit;
+}
+
+bool BarcodeDigitsOnly(const QString& kindName)
+{
+    const TBarcodeKind* kind = FindBarcodeKind(kindName);
+    return kind && kind->DigitsOnly;
+}
+
+std::shared_ptr<TEncodedBarcode> EncodeBarcode(const QString& kindName, const QString& text, bool calcCheckSum,
+                                               bool showText)
+{
+    auto result = std::make_shared<TEncodedBarcode>();
+    const TBarcodeKind* kind = FindBarcodeKind(kindName);
+    if (!kind) {
+        result->Error = QStringLiteral("unknown barcode kind \"%1\"").arg(kindName);
+        return result;
+    }
+    result->TwoDimensional = kind->TwoDimensional;
+    if (text.isEmpty()) {
+        result->Error = QStringLiteral("no data to encode");
+        return result;
+    }
+    int inputMode = UNICODE_MODE;
+    const QByteArray input = PrepareInput(QLatin1String(kind->Name), text, inputMode).toUtf8();
+    // GS1 data without identifiers cannot be GS1: it is encoded as Code 128.
+    int symbology = kind->Symbology;
+    if (symbology == BARCODE_GS1_128 && !input.contains('[') && !input.contains('(')) {
+        symbology = BARCODE_CODE128;
+        inputMode = UNICODE_MODE;
+    }
+
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = symbology;
+    symbol->input_mode = inputMode;
+    symbol->show_hrt = showText && !kind->TwoDimensional ? 1 : 0;
+    if (calcCheckSum && kind->CheckDigitOption)
+        symbol->option_2 = kind->CheckDigitOption;
+    const int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(input.constData()),
+                                   static_cast<int>(input.size()));
+    if (rc >= ZINT_ERROR) {
+        result->Error = QString::fromUtf8(symbol->errtxt);
+        ZBarcode_Delete(symbol);
+        return result;
+    }
+    if (ZBarcode_Buffer_Vector(symbol, 0) >= ZINT_ERROR || !symbol->vector) {
+        result->Error = QString::fromUtf8(symbol->errtxt);
+        ZBarcode_Delete(symbol);
+        return result;
+    }
+    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next) {
+        if (r->colour == -1 || r->colour == 7) {
+            result->Bars.emplace_back(r->x, r->y, r->width, r->height);
+            result->BarsBottom = std::max<double>(result->BarsBottom, r->y + r->height);
+        }
+    }
+    for (const zint_vector_string* s = symbol->vector->strings; s; s = s->next)
+        result->Texts.push_back({s->x, s->y, s->halign, QString::fromUtf8(reinterpret_cast<const char*>(s->text))});
+    result->Width = symbol->vector->width;
+    if (kind->TwoDimensional)
+        result->BarsBottom = symbol->vector->height;
+    result->Ok = true;
+    ZBarcode_Delete(symbol);
+    return result;
+}
+
+std::shared_ptr<const TEncodedBarcode> TBarcodeCache::Encode(const QString& kindName, const QString& text,
+                                                             bool calcCheckSum, bool showText)
+{
+    const QString key = kindName + QChar(calcCheckSum ? u'1' : u'0') + QChar(showText ? u'1' : u'0') + u'\x1F' + text;
+    auto found = FCache.constFind(key);
+    if (found != FCache.constEnd())
+        return *found;
+    std::shared_ptr<const TEncodedBarcode> encoded = EncodeBarcode(kindName, text, calcCheckSum, showText);
+    if (FCache.size() >= MaxEntries)
+        FCache.clear();
+    FCache.insert(key, encoded);
+    return encoded;
+}
+
+} // namespace layout

@@ -1,0 +1,840 @@
+#include "layout_objects.h"
+
+#include "picture_data.h"
+#include "units.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace layout {
+
+namespace {
+
+void Put(TAttributes& out, const char* name, const QString& value)
+{
+    out.push_back({QString::fromLatin1(name), value});
+}
+
+void PutFloat(TAttributes& out, const char* name, double value) { Put(out, name, FormatFloat(value)); }
+void PutInt(TAttributes& out, const char* name, long long value) { Put(out, name, QString::number(value)); }
+void PutBool(TAttributes& out, const char* name, bool value) { Put(out, name, FormatBool(value)); }
+
+// Setters that keep the old value when the text does not parse.
+void SetFloat(double& field, const QString& value)
+{
+    if (const auto parsed = ParseFloat(value))
+        field = *parsed;
+}
+void SetInt(int& field, const QString& value)
+{
+    if (const auto parsed = ParseInt(value))
+        field = *parsed;
+}
+void SetBool(bool& field, const QString& value)
+{
+    if (const auto parsed = ParseBool(value))
+        field = *parsed;
+}
+
+bool ReadFill(TColor& fill, const QString& name, const QString& value)
+{
+    // "Color" in older layouts, "Fill.BackColor" in newer ones.
+    if (name == QLatin1String("Color") || name == QLatin1String("Fill.BackColor")) {
+        SetInt(fill, value);
+        return true;
+    }
+    return false;
+}
+
+void WriteFill(TColor fill, TAttributes& out)
+{
+    PutInt(out, "Fill.BackColor", fill);
+}
+
+} // namespace
+
+// ---- shared sub-objects ------------------------------------------------------
+
+bool ReadFrameAttribute(TFrame& frame, const QString& name, const QString& value)
+{
+    if (name == QLatin1String("Frame.Typ"))
+        SetInt(frame.Typ, value);
+    else if (name == QLatin1String("Frame.Width"))
+        SetFloat(frame.Width, value);
+    else if (name == QLatin1String("Frame.Color"))
+        SetInt(frame.Color, value);
+    else if (name == QLatin1String("Frame.Style"))
+        frame.Style = value;
+    else
+        return false;
+    return true;
+}
+
+void WriteFrameAttributes(const TFrame& frame, TAttributes& out)
+{
+    if (frame.Color != clBlack)
+        PutInt(out, "Frame.Color", frame.Color);
+    if (frame.Style != QLatin1String("fsSolid"))
+        Put(out, "Frame.Style", frame.Style);
+    PutInt(out, "Frame.Typ", frame.Typ);
+    if (frame.Width != 1)
+        PutFloat(out, "Frame.Width", frame.Width);
+}
+
+bool ReadFontAttribute(TFontSpec& font, const QString& name, const QString& value)
+{
+    if (name == QLatin1String("Font.Name"))
+        font.Name = value;
+    else if (name == QLatin1String("Font.Height"))
+        SetInt(font.Height, value);
+    else if (name == QLatin1String("Font.Style"))
+        SetInt(font.Style, value);
+    else if (name == QLatin1String("Font.Color"))
+        SetInt(font.Color, value);
+    else if (name == QLatin1String("Font.Charset"))
+        SetInt(font.Charset, value);
+    else
+        return false;
+    return true;
+}
+
+void WriteFontAttributes(const TFontSpec& font, TAttributes& out)
+{
+    PutInt(out, "Font.Charset", font.Charset);
+    PutInt(out, "Font.Color", font.Color);
+    PutInt(out, "Font.Height", font.Height);
+    Put(out, "Font.Name", font.Name);
+    PutInt(out, "Font.Style", font.Style);
+}
+
+// ---- TLayoutObject -------------------------------------------------------------
+
+TLayoutObject::TLayoutObject(TObjectKind kind, QString className)
+    : FKind(kind)
+    , FClassName(std::move(className))
+{
+}
+
+TLayoutObject* TLayoutObject::AddChild(std::unique_ptr<TLayoutObject> child)
+{
+    child->FParent = this;
+    FChildren.push_back(std::move(child));
+    return FChildren.back().get();
+}
+
+std::unique_ptr<TLayoutObject> TLayoutObject::TakeChild(TLayoutObject* child)
+{
+    for (auto it = FChildren.begin(); it != FChildren.end(); ++it) {
+        if (it->get() == child) {
+            std::unique_ptr<TLayoutObject> taken = std::move(*it);
+            FChildren.erase(it);
+            taken->FParent = nullptr;
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+void TLayoutObject::ForEach(const std::function<void(TLayoutObject&)>& f)
+{
+    f(*this);
+    for (const auto& child : FChildren)
+        child->ForEach(f);
+}
+
+void TLayoutObject::ForEach(const std::function<void(const TLayoutObject&)>& f) const
+{
+    f(*this);
+    for (const auto& child : FChildren)
+        static_cast<const TLayoutObject&>(*child).ForEach(f);
+}
+
+QPointF TLayoutObject::AbsolutePosition() const
+{
+    QPointF position(Left, Top);
+    for (const TLayoutObject* p = FParent; p; p = p->FParent) {
+        if (p->Kind() != TObjectKind::ReportPage)
+            position += QPointF(p->Left, p->Top);
+    }
+    return position;
+}
+
+bool TLayoutObject::IsView() const
+{
+    switch (FKind) {
+    case TObjectKind::Memo:
+    case TObjectKind::Barcode:
+    case TObjectKind::Barcode2D:
+    case TObjectKind::Picture:
+    case TObjectKind::Shape:
+    case TObjectKind::Line:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<TLayoutObject> TLayoutObject::Clone() const
+{
+    std::unique_ptr<TLayoutObject> copy = CloneSelf();
+    CopyBaseTo(*copy);
+    for (const auto& child : FChildren)
+        copy->AddChild(child->Clone());
+    return copy;
+}
+
+void TLayoutObject::CopyBaseTo(TLayoutObject& other) const
+{
+    other.Name = Name;
+    other.Left = Left;
+    other.Top = Top;
+    other.Width = Width;
+    other.Height = Height;
+    other.Extra = Extra;
+}
+
+bool TLayoutObject::ReadAttribute(const QString& name, const QString& value)
+{
+    if (name == QLatin1String("Name")) {
+        Name = value;
+        return true;
+    }
+    return false;
+}
+
+void TLayoutObject::WriteAttributes(TAttributes& out) const
+{
+    if (!Name.isEmpty())
+        out.push_back({QStringLiteral("Name"), Name});
+}
+
+void TLayoutObject::WriteTrailingAttributes(TAttributes&) const
+{
+}
+
+bool TLayoutObject::ReadGeometry(const QString& name, const QString& value)
+{
+    if (name == QLatin1String("Left"))
+        SetFloat(Left, value);
+    else if (name == QLatin1String("Top"))
+        SetFloat(Top, value);
+    else if (name == QLatin1String("Width"))
+        SetFloat(Width, value);
+    else if (name == QLatin1String("Height"))
+        SetFloat(Height, value);
+    else
+        return false;
+    return true;
+}
+
+void TLayoutObject::WriteGeometry(TAttributes& out) const
+{
+    PutFloat(out, "Left", Left);
+    PutFloat(out, "Top", Top);
+    PutFloat(out, "Width", Width);
+    PutFloat(out, "Height", Height);
+}
+
+// ---- pages and bands -------------------------------------------------------------
+
+TDataPage::TDataPage()
+    : TLayoutObject(TObjectKind::DataPage, QStringLiteral("TfrxDataPage"))
+{
+    Width = Height = 1000;
+}
+
+bool TDataPage::ReadAttribute(const QString& name, const QString& value)
+{
+    return TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value);
+}
+
+void TDataPage::WriteAttributes(TAttributes& out) const
+{
+    TLayoutObject::WriteAttributes(out);
+    PutFloat(out, "Height", Height);
+    PutFloat(out, "Left", Left);
+    PutFloat(out, "Top", Top);
+    PutFloat(out, "Width", Width);
+}
+
+std::unique_ptr<TLayoutObject> TDataPage::CloneSelf() const
+{
+    return std::make_unique<TDataPage>();
+}
+
+TReportPage::TReportPage()
+    : TLayoutObject(TObjectKind::ReportPage, QStringLiteral("TfrxReportPage"))
+{
+    UpdateDimensions();
+}
+
+void TReportPage::UpdateDimensions()
+{
+    Width = std::round(PaperWidth * kUnitsPerMm);
+    Height = std::round(PaperHeight * kUnitsPerMm);
+}
+
+bool TReportPage::ReadAttribute(const QString& name, const QString& value)
+{
+    if (TLayoutObject::ReadAttribute(name, value) || ReadFrameAttribute(Frame, name, value) ||
+        ReadFill(Color, name, value))
+        return true;
+    if (name == QLatin1String("Orientation"))
+        Landscape = value == QLatin1String("poLandscape") || value == QLatin1String("1");
+    else if (name == QLatin1String("PaperWidth"))
+        SetFloat(PaperWidth, value);
+    else if (name == QLatin1String("PaperHeight"))
+        SetFloat(PaperHeight, value);
+    else if (name == QLatin1String("PaperSize"))
+        SetInt(PaperSize, value);
+    else if (name == QLatin1String("LeftMargin"))
+        SetFloat(LeftMargin, value);
+    else if (name == QLatin1String("RightMargin"))
+        SetFloat(RightMargin, value);
+    else if (name == QLatin1String("TopMargin"))
+        SetFloat(TopMargin, value);
+    else if (name == QLatin1String("BottomMargin"))
+        SetFloat(BottomMargin, value);
+    else if (name == QLatin1String("Columns"))
+        SetInt(Columns, value);
+    else if (name == QLatin1String("ColumnWidth"))
+        SetFloat(ColumnWidth, value);
+    else if (name == QLatin1String("PrintOnPreviousPage"))
+        SetBool(PrintOnPreviousPage, value);
+    else
+        return false;
+    UpdateDimensions();
+    return true;
+}
+
+void TReportPage::WriteAttributes(TAttributes& out) const
+{
+    TLayoutObject::WriteAttributes(out);
+    if (Landscape)
+        Put(out, "Orientation", QStringLiteral("poLandscape"));
+    PutFloat(out, "PaperWidth", PaperWidth);
+    PutFloat(out, "PaperHeight", PaperHeight);
+    PutInt(out, "PaperSize", PaperSize);
+    PutFloat(out, "LeftMargin", LeftMargin);
+    PutFloat(out, "RightMargin", RightMargin);
+    PutFloat(out, "TopMargin", TopMargin);
+    PutFloat(out, "BottomMargin", BottomMargin);
+    if (Columns != 0)
+        PutInt(out, "Columns", Columns);
+    PutFloat(out, "ColumnWidth", ColumnWidth);
+    if (Color != clNone)
+        PutInt(out, "Color", Color);
+    WriteFrameAttributes(Frame, out);
+    if (PrintOnPreviousPage)
+        PutBool(out, "PrintOnPreviousPage", true);
+}
+
+std::unique_ptr<TLayoutObject> TReportPage::CloneSelf() const
+{
+    auto copy = std::make_unique<TReportPage>();
+    copy->Landscape = Landscape;
+    copy->PaperWidth = PaperWidth;
+    copy->PaperHeight = PaperHeight;
+    copy->PaperSize = PaperSize;
+    copy->LeftMargin = LeftMargin;
+    copy->RightMargin = RightMargin;
+    copy->TopMargin = TopMargin;
+    copy->BottomMargin = BottomMargin;
+    copy->Columns = Columns;
+    copy->ColumnWidth = ColumnWidth;
+    copy->Frame = Frame;
+    copy->Color = Color;
+    copy->PrintOnPreviousPage = PrintOnPreviousPage;
+    return copy;
+}
+
+namespace {
+
+TObjectKind BandKind(const QString& className)
+{
+    return className == QLatin1String("TfrxMasterData") ? TObjectKind::DataBand : TObjectKind::Band;
+}
+
+} // namespace
+
+TBand::TBand(QString className)
+    : TLayoutObject(BandKind(className), className)
+{
+}
+
+bool TBand::ReadAttribute(const QString& name, const QString& value)
+{
+    if (TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value))
+        return true;
+    if (Kind() != TObjectKind::DataBand)
+        return false;
+    if (name == QLatin1String("Columns"))
+        SetInt(Columns, value);
+    else if (name == QLatin1String("ColumnWidth"))
+        SetFloat(ColumnWidth, value);
+    else if (name == QLatin1String("ColumnGap"))
+        SetFloat(ColumnGap, value);
+    else if (name == QLatin1String("DataSetName"))
+        DataSetName = value;
+    else if (name == QLatin1String("RowCount"))
+        SetInt(RowCount, value);
+    else
+        return false;
+    return true;
+}
+
+void TBand::WriteAttributes(TAttributes& out) const
+{
+    TLayoutObject::WriteAttributes(out);
+    PutFloat(out, "Height", Height);
+    PutFloat(out, "Left", Left);
+    PutFloat(out, "Top", Top);
+    PutFloat(out, "Width", Width);
+    if (Kind() != TObjectKind::DataBand)
+        return;
+    if (Columns != 0)
+        PutInt(out, "Columns", Columns);
+    PutFloat(out, "ColumnWidth", ColumnWidth);
+    PutFloat(out, "ColumnGap", ColumnGap);
+    if (!DataSetName.isEmpty())
+        Put(out, "DataSetName", DataSetName);
+    PutInt(out, "RowCount", RowCount);
+}
+
+std::unique_ptr<TLayoutObject> TBand::CloneSelf() const
+{
+    auto copy = std::make_unique<TBand>(ClassName());
+    copy->Columns = Columns;
+    copy->ColumnWidth = ColumnWidth;
+    copy->ColumnGap = ColumnGap;
+    copy->DataSetName = DataSetName;
+    copy->RowCount = RowCount;
+    return copy;
+}
+
+// ---- views ----------------------------------------------------------------------
+
+TMemoView::TMemoView()
+    : TLayoutObject(TObjectKind::Memo, QStringLiteral("TfrxMemoView"))
+{
+}
+
+bool TMemoView::ReadAttribute(const QString& name, const QString& value)
+{
+    if (TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value) ||
+        ReadFrameAttribute(Frame, name, value) || ReadFill(FillColor, name, value))
+        return true;
+    if (ReadFontAttribute(Font, name, value))
+        return true;
+    if (name == QLatin1String("Text"))
+        Text = value;
+    else if (name == QLatin1String("ParentFont"))
+        SetBool(ParentFont, value);
+    else if (name == QLatin1String("HAlign"))
+        HAlign = value;
+    else if (name == QLatin1String("VAlign"))
+        VAlign = value;
+    else if (name == QLatin1String("WordWrap"))
+        SetBool(WordWrap, value);
+    else if (name == QLatin1String("AllowExpressions"))
+        SetBool(AllowExpressions, value);
+    else if (name == QLatin1String("Clipped"))
+        SetBool(Clipped, value);
+    else if (name == QLatin1String("Rotation"))
+        SetInt(Rotation, value);
+    else if (name == QLatin1String("GapX"))
+        SetFloat(GapX, value);
+    else if (name == QLatin1String("GapY"))
+        SetFloat(GapY, value);
+    else if (name == QLatin1String("LineSpacing"))
+        SetFloat(LineSpacing, value);
+    else
+        return false;
+    return true;
+}
+
+void TMemoView::WriteAttributes(TAttributes& out) const
+{
+    TLayoutObject::WriteAttributes(out);
+    WriteGeometry(out);
+    if (!AllowExpressions)
+        PutBool(out, "AllowExpressions", false);
+    if (!Clipped)
+        PutBool(out, "Clipped", false);
+    WriteFill(FillColor, out);
+    if (!ParentFont)
+        WriteFontAttributes(Font, out);
+    WriteFrameAttributes(Frame, out);
+    if (GapX != 2)
+        PutFloat(out, "GapX", GapX);
+    if (GapY != 1)
+        PutFloat(out, "GapY", GapY);
+    if (HAlign != QLatin1String("haLeft"))
+        Put(out, "HAlign", HAlign);
+    if (LineSpacing != 2)
+        PutFloat(out, "LineSpacing", LineSpacing);
+    PutBool(out, "ParentFont", ParentFont);
+    if (Rotation != 0)
+        PutInt(out, "Rotation", Rotation);
+    if (VAlign != QLatin1String("vaTop"))
+        Put(out, "VAlign", VAlign);
+    if (!WordWrap)
+        PutBool(out, "WordWrap", false);
+}
+
+void TMemoView::WriteTrailingAttributes(TAttributes& out) const
+{
+    out.push_back({QStringLiteral("Text"), Text});
+}
+
+std::unique_ptr<TLayoutObject> TMemoView::CloneSelf() const
+{
+    auto copy = std::make_unique<TMemoView>();
+    copy->Text = Text;
+    copy->Font = Font;
+    copy->ParentFont = ParentFont;
+    copy->HAlign = HAlign;
+    copy->VAlign = VAlign;
+    copy->WordWrap = WordWrap;
+    copy->AllowExpressions = AllowExpressions;
+    copy->Clipped = Clipped;
+    copy->Rotation = Rotation;
+    copy->GapX = GapX;
+    copy->GapY = GapY;
+    copy->LineSpacing = LineSpacing;
+    copy->Frame = Frame;
+    copy->FillColor = FillColor;
+    return copy;
+}
+
+TBarcodeView::TBarcodeView(bool twoDimensional)
+    : TLayoutObject(twoDimensional ? TObjectKind::Barcode2D : TObjectKind::Barcode,
+                    twoDimensional ? QStringLiteral("TfrxBarcode2DView") : QStringLiteral("TfrxBarCodeView"))
+    , BarType(twoDimensional ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode39"))
+    , Text(twoDimensional ? QString() : QStringLiteral("12345678"))
+    , ShowText(!twoDimensional)
+{
+    Font.Height = -12;
+}
+
+bool TBarcodeView::ReadAttribute(const QString& name, const QString& value)
+{
+    if (TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value) ||
+        ReadFrameAttribute(Frame, name, value) || ReadFill(FillColor, name, value) ||
+        ReadFontAttribute(Font, name, value))
+        return true;
+    if (name == QLatin1String("BarType"))
+        BarType = value;
+    else if (name == QLatin1String("Text"))
+        Text = value;
+    else if (name == QLatin1String("HexData")) {
+        // 2D codes keep their text as hex of UTF-16LE code units.
+        const QByteArray bytes = QByteArray::fromHex(value.toLatin1());
+        Text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    } else if (name == QLatin1String("Expression"))
+        Expression = value;
+    else if (name == QLatin1String("CalcCheckSum"))
+        SetBool(CalcCheckSum, value);
+    else if (name == QLatin1String("ShowText"))
+        SetBool(ShowText, value);
+    else if (name == QLatin1String("Rotation"))
+        SetInt(Rotation, value);
+    else if (name == QLatin1String("Zoom"))
+        SetFloat(Zoom, value);
+    else if (name == QLatin1String("WideBarRatio"))
+        SetFloat(WideBarRatio, value);
+    else if (name == QLatin1String("HAlign"))
+        HAlign = value;
+    else
+        return false;
+    return true;
+}
+
+void TBarcodeView::WriteAttributes(TAttributes& out) const
+{
+    TLayoutObject::WriteAttributes(out);
+    WriteGeometry(out);
+    Put(out, "BarType", BarType);
+    if (CalcCheckSum)
+        PutBool(out, "CalcCheckSum", true);
+    if (!Expression.isEmpty())
+        Put(out, "Expression", Expression);
+    WriteFill(FillColor, out);
+    WriteFontAttributes(Font, out);
+    WriteFrameAttributes(Frame, out);
+    if (HAlign != QLatin1String("haLeft"))
+        Put(out, "HAlign", HAlign);
+    PutInt(out, "Rotation", Rotation);
+    PutBool(out, "ShowText", ShowText);
+    if (TwoDimensional()) {
+        QByteArray hex;
+        for (QChar ch : Text) {
+            const char16_t unit = ch.unicode();
+            hex += QByteArray::number(unit & 0xFF, 16).rightJustified(2, '0').toUpper();
+            hex += QByteArray::number(unit >> 8, 16).rightJustified(2, '0').toUpper();
+        }
+        Put(out, "HexData", QString::fromLatin1(hex));
+    } else {
+        Put(out, "Text", Text);
+        PutFloat(out, "WideBarRatio", WideBarRatio);
+    }
+    PutFloat(out, "Zoom", Zoom);
+}
+
+std::unique_ptr<TLayoutObject> TBarcodeView::CloneSelf() const
+{
+    auto copy = std::make_unique<TBarcodeView>(TwoDimensional());
+    copy->BarType = BarType;
+    copy->Text = Text;
+    copy->Expression = Expression;
+    copy->CalcCheckSum = CalcCheckSum;
+    copy->ShowText = ShowText;
+    copy->Rotation = Rotation;
+    copy->Zoom = Zoom;
+    copy->WideBarRatio = WideBarRatio;
+    copy->HAlign = HAlign;
+    copy->Font = Font;
+    copy->Frame = Frame;
+    copy->FillColor = FillColor;
+    return copy;
+}
+
+TPictureView::TPictureView()
+    : TLayoutObject(TObjectKind::Picture, QStringLiteral("TfrxPictureView"))
+{
+}
+
+bool TPictureView::ReadAttribute(const QString& name, const QString& value)
+{
+    if (TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value) ||
+        ReadFrameAttribute(Frame, name, value) || ReadFill(FillColor, name, value))
+        return true;
+    if (name == QLatin1String("FileLink"))
+        FileLink = value;
+    else if (name == QLatin1String("Expression"))
+        Expression = value;
+    else if (name == QLatin1String("Picture.PropData")) {
+        TPictureData data = DecodePicturePropData(value);
+        if (!data.Valid)
+            return false; // kept as it was
+        PictureClass = data.ClassName;
+        PictureData = data.Bytes;
+    } else if (name == QLatin1String("Stretched"))
+        SetBool(Stretched, value);
+    else if (name == QLatin1String("KeepAspectRatio"))
+        SetBool(KeepAspectRatio, value);
+    else if (name == QLatin1String("Center"))
+        SetBool(Center, value);
+    else
+        return false;
+    return true;
+}
+
+void TPictureView::WriteAttributes(TAttributes& out) const
+{
+    TLayoutObject::WriteAttributes(out);
+    WriteGeometry(out);
+    if (Center)
+        PutBool(out, "Center", true);
+    if (!Expression.isEmpty())
+        Put(out, "Expression", Expression);
+    if (!FileLink.isEmpty())
+        Put(out, "FileLink", FileLink);
+    WriteFill(FillColor, out);
+    WriteFrameAttributes(Frame, out);
+    if (!KeepAspectRatio)
+        PutBool(out, "KeepAspectRatio", false);
+    if (!Stretched)
+        PutBool(out, "Stretched", false);
+}
+
+void TPictureView::WriteTrailingAttributes(TAttributes& out) const
+{
+    if (!PictureData.isEmpty())
+        out.push_back({QStringLiteral("Picture.PropData"), EncodePicturePropData(PictureClass, PictureData)});
+}
+
+std::unique_ptr<TLayoutObject> TPictureView::CloneSelf() const
+{
+    auto copy = std::make_unique<TPictureView>();
+    copy->FileLink = FileLink;
+    copy->Expression = Expression;
+    copy->PictureData = PictureData;
+    copy->PictureClass = PictureClass;
+    copy->Stretched = Stretched;
+    copy->KeepAspectRatio = KeepAspectRatio;
+    copy->Center = Center;
+    copy->Frame = Frame;
+    copy->FillColor = FillColor;
+    copy->PictureFolder = PictureFolder;
+    return copy;
+}
+
+TShapeView::TShapeView()
+    : TLayoutObject(TObjectKind::Shape, QStringLiteral("TfrxShapeView"))
+{
+}
+
+bool TShapeView::ReadAttribute(const QString& name, const QString& value)
+{
+    if (TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value) ||
+        ReadFrameAttribute(Frame, name, value) || ReadFill(FillColor, name, value))
+        return true;
+    if (name == QLatin1String("Shape"))
+        Shape = value;
+    else if (name == QLatin1String("Curve"))
+        SetInt(Curve, value);
+    else if (name == QLatin1String("Rotation"))
+        SetInt(Rotation, value);
+    else
+        return false;
+    return true;
+}
+
+void TShapeView::WriteAttributes(TAttributes& out) const
+{
+    TLayoutObject::WriteAttributes(out);
+    WriteGeometry(out);
+    if (Curve != 0)
+        PutInt(out, "Curve", Curve);
+    WriteFill(FillColor, out);
+    WriteFrameAttributes(Frame, out);
+    if (Rotation != 0)
+        PutInt(out, "Rotation", Rotation);
+    if (Shape != QLatin1String("skRectangle"))
+        Put(out, "Shape", Shape);
+}
+
+std::unique_ptr<TLayoutObject> TShapeView::CloneSelf() const
+{
+    auto copy = std::make_unique<TShapeView>();
+    copy->Shape = Shape;
+    copy->Curve = Curve;
+    copy->Rotation = Rotation;
+    copy->Frame = Frame;
+    copy->FillColor = FillColor;
+    return copy;
+}
+
+TLineView::TLineView()
+    : TLayoutObject(TObjectKind::Line, QStringLiteral("TfrxLineView"))
+{
+    Frame.Typ = 4;
+}
+
+bool TLineView::ReadAttribute(const QString& name, const QString& value)
+{
+    if (TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value) ||
+        ReadFrameAttribute(Frame, name, value))
+        return true;
+    if (name == QLatin1String("Diagonal")) {
+        SetBool(Diagonal, value);
+        return true;
+    }
+    return false;
+}
+
+void TLineView::WriteAttributes(TAttributes& out) const
+{
+    TLayoutObject::WriteAttributes(out);
+    WriteGeometry(out);
+    if (Diagonal)
+        PutBool(out, "Diagonal", true);
+    WriteFrameAttributes(Frame, out);
+}
+
+std::unique_ptr<TLayoutObject> TLineView::CloneSelf() const
+{
+    auto copy = std::make_unique<TLineView>();
+    copy->Diagonal = Diagonal;
+    copy->Frame = Frame;
+    return copy;
+}
+
+TRawObject::TRawObject(QString className)
+    : TLayoutObject(TObjectKind::Raw, std::move(className))
+{
+}
+
+std::unique_ptr<TLayoutObject> TRawObject::CloneSelf() const
+{
+    return std::make_unique<TRawObject>(ClassName());
+}
+
+// ---- factory and report ---------------------------------------------------------
+
+std::unique_ptr<TLayoutObject> CreateLayoutObject(const QString& className)
+{
+    using TFactory = std::unique_ptr<TLayoutObject> (*)(const QString&);
+    static const QHash<QString, TFactory> factories = {
+        {QStringLiteral("TfrxDataPage"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TDataPage>(); }},
+        {QStringLiteral("TfrxReportPage"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TReportPage>(); }},
+        {QStringLiteral("TfrxMemoView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TMemoView>(); }},
+        {QStringLiteral("TfrxBarCodeView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TBarcodeView>(false); }},
+        {QStringLiteral("TfrxBarcode2DView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TBarcodeView>(true); }},
+        {QStringLiteral("TfrxPictureView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TPictureView>(); }},
+        {QStringLiteral("TfrxShapeView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TShapeView>(); }},
+        {QStringLiteral("TfrxLineView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TLineView>(); }},
+    };
+    static const QStringList bands = {
+        QStringLiteral("TfrxMasterData"), QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),
+        QStringLiteral("TfrxHeader"), QStringLiteral("TfrxDetailData"), QStringLiteral("TfrxSubdetailData"),
+        QStringLiteral("TfrxFooter"), QStringLiteral("TfrxGroupHeader"), QStringLiteral("TfrxGroupFooter"),
+        QStringLiteral("TfrxPageFooter"), QStringLiteral("TfrxReportSummary"), QStringLiteral("TfrxChild"),
+        QStringLiteral("TfrxOverlay"), QStringLiteral("TfrxColumnHeader"), QStringLiteral("TfrxColumnFooter"),
+    };
+    if (const auto factory = factories.value(className))
+        return factory(className);
+    if (bands.contains(className))
+        return std::make_unique<TBand>(className);
+    return std::make_unique<TRawObject>(className);
+}
+
+std::vector<TReportPage*> TLayoutReport::ReportPages() const
+{
+    std::vector<TReportPage*> pages;
+    for (const auto& child : Children) {
+        if (child->Kind() == TObjectKind::ReportPage)
+            pages.push_back(static_cast<TReportPage*>(child.get()));
+    }
+    return pages;
+}
+
+TReportPage* TLayoutReport::FirstReportPage() const
+{
+    const auto pages = ReportPages();
+    return pages.empty() ? nullptr : pages.front();
+}
+
+TLayoutObject* TLayoutReport::FindObject(const QString& name) const
+{
+    TLayoutObject* found = nullptr;
+    for (const auto& child : Children) {
+        child->ForEach([&](TLayoutObject& object) {
+            if (!found && object.Name.compare(name, Qt::CaseInsensitive) == 0)
+                found = &object;
+        });
+    }
+    return found;
+}
+
+std::unique_ptr<TLayoutReport> TLayoutReport::Clone() const
+{
+    auto copy = std::make_unique<TLayoutReport>();
+    copy->Attributes = Attributes;
+    for (const auto& child : Children)
+        copy->Children.push_back(child->Clone());
+    return copy;
+}
+
+QString TLayoutReport::UniqueName(const QString& base) const
+{
+    for (int i = 1;; ++i) {
+        const QString name = base + QString::number(i);
+        if (!FindObject(name))
+            return name;
+    }
+}
+
+} // namespace layout

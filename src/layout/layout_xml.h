@@ -1,0 +1,34 @@
+#pragma once
+
+#include "layout_objects.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace pugi { class xml_node; }
+
+// The layout element "TfrxReport" and its children, read from and written
+// to XML. Every attribute and element is kept: what the engine does not
+// interpret is written back as it was read.
+namespace layout {
+
+struct TLayoutParseError
+{
+    QString Reason;
+    qint64 Offset = -1; // byte offset in the text, when known
+    int Line = 0;
+};
+
+// Reads a "TfrxReport" element.
+std::unique_ptr<TLayoutReport> ReadLayout(const pugi::xml_node& reportElement);
+// Writes the report as a "TfrxReport" child of the parent.
+void WriteLayout(const TLayoutReport& report, pugi::xml_node& parent);
+
+// A stand-alone layout text (its root element "TfrxReport"); nothing and
+// the reason with its position when it cannot be parsed.
+std::unique_ptr<TLayoutReport> ParseLayout(const QByteArray& text, TLayoutParseError* error = nullptr);
+QByteArray SerializeLayout(const TLayoutReport& report);
+
+} // namespace layout

@@ -1,0 +1,158 @@
+#include "print_layout.h"
+
+#include "units.h"
+
+#include <cmath>
+
+namespace layout {
+
+int CountLabelColumns(double usableWidth, double labelWidth, double gap)
+{
+    if (labelWidth <= 0)
+        return 0;
+    int count = 0;
+    for (double remaining = usableWidth; remaining > labelWidth; remaining -= labelWidth + gap)
+        ++count;
+    return count;
+}
+
+void MakePageFrame(TReportPage& labelPage, TBand& band, TColor color, double width, double height)
+{
+    auto frame = std::make_unique<TMemoView>();
+    frame->Name = QStringLiteral("PageFrame");
+    frame->Left = 0;
+    frame->Top = 0;
+    frame->Width = width;
+    frame->Height = height;
+    frame->Frame = labelPage.Frame;
+    frame->FillColor = color;
+    band.AddChild(std::move(frame));
+    labelPage.Frame.Typ = 0;
+    labelPage.Color = clNone;
+}
+
+std::unique_ptr<TLayoutReport> DoLoadReport(const TLayoutReport& shablon, const TSheet& sheet)
+{
+    std::unique_ptr<TLayoutReport> report = shablon.Clone();
+    TReportPage* page = report->FirstReportPage();
+    if (!page)
+        return nullptr;
+    // The label's size, as the designer keeps the label page.
+    const double labelWidth = page->Width;
+    const double labelHeight = page->Height;
+
+    page->Landscape = sheet.Landscape;
+    page->LeftMargin = sheet.MarginLeft;
+    page->RightMargin = sheet.MarginRight;
+    page->TopMargin = sheet.MarginTop;
+    page->BottomMargin = sheet.MarginBottom;
+    page->PaperSize = sheet.PaperSize;
+    page->PaperWidth = sheet.Width;
+    page->PaperHeight = sheet.Height;
+    page->PrintOnPreviousPage = true;
+    page->UpdateDimensions();
+
+    auto bandObject = std::make_unique<TBand>(QStringLiteral("TfrxMasterData"));
+    bandObject->Name = QStringLiteral("DataBand");
+    bandObject->Width = labelWidth;
+    bandObject->Height = labelHeight + sheet.Dy * kUnitsPerMm;
+    bandObject->DataSetName = QStringLiteral("Параметры");
+    TBand* band = static_cast<TBand*>(page->AddChild(std::move(bandObject)));
+
+    MakePageFrame(*page, *band, page->Color, labelWidth, labelHeight);
+
+    std::vector<TLayoutObject*> views;
+    for (const auto& child : page->Children()) {
+        if (child->IsView())
+            views.push_back(child.get());
+    }
+    for (TLayoutObject* view : views)
+        band->AddChild(page->TakeChild(view));
+
+    const double usable = page->Width - (sheet.MarginLeft + sheet.MarginRight) * kUnitsPerMm;
+    const int columns = CountLabelColumns(usable, labelWidth, sheet.Dx * kUnitsPerMm);
+    if (columns >= 2) {
+        band->Columns = columns;
+        band->ColumnWidth = labelWidth;
+        band->ColumnGap = sheet.Dx * kUnitsPerMm;
+    }
+    return report;
+}
+
+std::shared_ptr<const TPrintLayout> TPrintLayout::Build(const TLayoutReport& shablon, const TSheet& sheet)
+{
+    const TReportPage* labelPage = shablon.FirstReportPage();
+    if (!labelPage)
+        return nullptr;
+    auto layout = std::make_shared<TPrintLayout>();
+    layout->FLabelWidth = labelPage->Width;
+    layout->FLabelHeight = labelPage->Height;
+    layout->FReport = DoLoadReport(shablon, sheet);
+    layout->FPage = layout->FReport->FirstReportPage();
+    layout->FBand = static_cast<TBand*>(layout->FReport->FindObject(QStringLiteral("DataBand")));
+    return layout;
+}
+
+double TPrintLayout::ColumnX(int column) const
+{
+    return FPage->LeftMargin * kUnitsPerMm + column * (FBand->ColumnWidth + FBand->ColumnGap);
+}
+
+void TPreparedReport::Clear()
+{
+    FItems.clear();
+    FPages.clear();
+    FNextY = 0;
+}
+
+int TPreparedReport::LabelCount() const
+{
+    int count = 0;
+    for (const TPage& page : FPages)
+        count += static_cast<int>(page.Labels.size());
+    return count;
+}
+
+void TPreparedReport::AddItem(std::shared_ptr<const TPrintLayout> layout, std::shared_ptr<const TLabelSource> source)
+{
+    if (!layout || !source)
+        return;
+    const int item = static_cast<int>(FItems.size());
+    FItems.push_back({layout, source});
+
+    const TReportPage& paper = layout->Page();
+    const double top = paper.TopMargin * kUnitsPerMm;
+    const double bottom = paper.Height - paper.BottomMargin * kUnitsPerMm;
+    const double rowHeight = layout->Band().Height;
+    const int columns = layout->Columns();
+
+    // The item goes on with the last page when that page has the same paper.
+    bool samePaper = false;
+    if (!FPages.empty()) {
+        const TReportPage& last = FItems[static_cast<size_t>(FPages.back().Item)].Layout->Page();
+        samePaper = last.Width == paper.Width && last.Height == paper.Height;
+    }
+    double y = samePaper ? FNextY : top;
+    const int rows = source->RowCount();
+    int column = 0;
+    for (int row = 0; row < rows; ++row) {
+        if (column == 0) {
+            const bool pageHasLabels = samePaper && !FPages.empty() && !FPages.back().Labels.empty();
+            // A row that does not fit below goes to a new page; a page takes
+            // at least one row, however tall.
+            if (FPages.empty() || !samePaper || (y + rowHeight > bottom + 1e-6 && pageHasLabels)) {
+                FPages.push_back({item, {}});
+                samePaper = true;
+                y = top;
+            }
+        }
+        FPages.back().Labels.push_back({item, row, QPointF(layout->ColumnX(column), y)});
+        if (++column == columns) {
+            column = 0;
+            y += rowHeight;
+        }
+    }
+    FNextY = column == 0 ? y : y + rowHeight;
+}
+
+} // namespace layout

@@ -1,0 +1,413 @@
+#include "renderer.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace layout {
+
+namespace {
+
+QFont MakeFont(const TFontSpec& spec, bool useDefault)
+{
+    const TFontSpec effective = useDefault ? TFontSpec() : spec;
+    QFont font(effective.Name);
+    font.setPixelSize(std::max(1, std::abs(effective.Height)));
+    font.setBold(effective.Style & 1);
+    font.setItalic(effective.Style & 2);
+    font.setUnderline(effective.Style & 4);
+    font.setStrikeOut(effective.Style & 8);
+    // The same glyph advances on screen, paper and in files.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+Qt::PenStyle PenStyle(const QString& style)
+{
+    if (style == QLatin1String("fsDash"))
+        return Qt::DashLine;
+    if (style == QLatin1String("fsDot") || style == QLatin1String("fsAltDot"))
+        return Qt::DotLine;
+    if (style == QLatin1String("fsDashDot"))
+        return Qt::DashDotLine;
+    if (style == QLatin1String("fsDashDotDot"))
+        return Qt::DashDotDotLine;
+    return Qt::SolidLine;
+}
+
+QPen FramePen(const TFrame& frame)
+{
+    QPen pen(ToQColor(frame.Color));
+    pen.setWidthF(frame.Width);
+    pen.setStyle(PenStyle(frame.Style));
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+void PaintFill(QPainter& painter, const QRectF& rect, TColor fill)
+{
+    if (fill != clNone)
+        painter.fillRect(rect, ToQColor(fill));
+}
+
+void PaintFrame(QPainter& painter, const QRectF& rect, const TFrame& frame)
+{
+    if (frame.Typ == 0 || frame.Color == clNone)
+        return;
+    painter.setPen(FramePen(frame));
+    if (frame.Typ & 1)
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    if (frame.Typ & 2)
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    if (frame.Typ & 4)
+        painter.drawLine(rect.topLeft(), rect.topRight());
+    if (frame.Typ & 8)
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+}
+
+// Rotates the painter so that a box of the object's size, turned by the
+// rotation (counter-clockwise degrees), is drawn at (0, 0); returns the
+// box's size in the rotated system.
+QSizeF BeginRotation(QPainter& painter, const QRectF& rect, int rotation)
+{
+    const int turn = ((rotation % 360) + 360) % 360;
+    painter.translate(rect.center());
+    painter.rotate(-turn);
+    const bool sideways = turn == 90 || turn == 270;
+    const QSizeF size = sideways ? QSizeF(rect.height(), rect.width()) : rect.size();
+    painter.translate(-size.width() / 2, -size.height() / 2);
+    return size;
+}
+
+void PaintErrorMark(QPainter& painter, const QRectF& rect)
+{
+    painter.save();
+    QPen pen(QColor(Qt::red));
+    pen.setWidthF(1.5);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+    painter.drawLine(rect.topLeft(), rect.bottomRight());
+    painter.drawLine(rect.topRight(), rect.bottomLeft());
+    painter.restore();
+}
+
+void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context)
+{
+    const QRectF rect(memo.Left, memo.Top, memo.Width, memo.Height);
+    PaintFill(painter, rect, memo.FillColor);
+    const QString text = memo.AllowExpressions ? context.TextTemplate(memo.Text).Expand(context.Resolve) : memo.Text;
+    if (!text.isEmpty()) {
+        painter.save();
+        if (memo.Clipped)
+            painter.setClipRect(rect, Qt::IntersectClip);
+        const QSizeF box = BeginRotation(painter, rect, memo.Rotation);
+        const QRectF inner(memo.GapX, memo.GapY, std::max(0.0, box.width() - 2 * memo.GapX),
+                           std::max(0.0, box.height() - 2 * memo.GapY));
+
+        const QFont font = MakeFont(memo.Font, memo.ParentFont);
+        QTextOption option;
+        Qt::Alignment horizontal = Qt::AlignLeft;
+        if (memo.HAlign == QLatin1String("haRight"))
+            horizontal = Qt::AlignRight;
+        else if (memo.HAlign == QLatin1String("haCenter"))
+            horizontal = Qt::AlignHCenter;
+        else if (memo.HAlign == QLatin1String("haBlock"))
+            horizontal = Qt::AlignJustify;
+        option.setAlignment(horizontal);
+        option.setWrapMode(memo.WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+
+        QString shown = text;
+        shown.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
+        shown.replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(shown, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(inner.width());
+            line.setPosition(QPointF(0, y));
+            y += line.height() + memo.LineSpacing;
+        }
+        layout.endLayout();
+        const double textHeight = std::max(0.0, y - memo.LineSpacing);
+        double top = inner.top();
+        if (memo.VAlign == QLatin1String("vaBottom"))
+            top = inner.bottom() - textHeight;
+        else if (memo.VAlign == QLatin1String("vaCenter"))
+            top = inner.top() + (inner.height() - textHeight) / 2;
+        painter.setPen(ToQColor(memo.ParentFont ? TFontSpec().Color : memo.Font.Color));
+        layout.draw(&painter, QPointF(inner.left(), top));
+        painter.restore();
+    }
+    PaintFrame(painter, rect, memo.Frame);
+}
+
+void PaintBarcode(QPainter& painter, const TBarcodeView& barcode, TRenderContext& context)
+{
+    const QRectF rect(barcode.Left, barcode.Top, barcode.Width, barcode.Height);
+    PaintFill(painter, rect, barcode.FillColor);
+    const QString value = BarcodeValue(barcode, context.Resolve);
+    const auto encoded = context.Barcodes.Encode(barcode.BarType, value, barcode.CalcCheckSum, barcode.ShowText);
+    if (!encoded->Ok) {
+        context.Issues.push_back({barcode.Name, encoded->Error});
+        PaintErrorMark(painter, rect);
+        return;
+    }
+
+    painter.save();
+    const QSizeF box = BeginRotation(painter, rect, barcode.Rotation);
+    QPainterPath bars;
+    if (encoded->TwoDimensional) {
+        const double k = std::min(box.width() / encoded->Width, box.height() / encoded->BarsBottom);
+        double x0 = 0;
+        if (barcode.HAlign == QLatin1String("haCenter"))
+            x0 = (box.width() - encoded->Width * k) / 2;
+        else if (barcode.HAlign == QLatin1String("haRight"))
+            x0 = box.width() - encoded->Width * k;
+        for (const QRectF& r : encoded->Bars)
+            bars.addRect(QRectF(x0 + r.x() * k, r.y() * k, r.width() * k, r.height() * k));
+    } else {
+        const QFont font = MakeFont(barcode.Font, false);
+        const QFontMetricsF metrics(font);
+        const bool text = barcode.ShowText && !encoded->Texts.empty();
+        const double textHeight = text ? metrics.height() : 0;
+        const double barsHeight = std::max(1.0, box.height() - textHeight);
+        // A module is Zoom report units wide, unless the code would not fit.
+        double kx = barcode.Zoom / 2;
+        if (encoded->Width * kx > box.width())
+            kx = box.width() / encoded->Width;
+        double x0 = 0;
+        if (barcode.HAlign == QLatin1String("haCenter"))
+            x0 = (box.width() - encoded->Width * kx) / 2;
+        else if (barcode.HAlign == QLatin1String("haRight"))
+            x0 = box.width() - encoded->Width * kx;
+        const double ky = barsHeight / encoded->BarsBottom;
+        for (const QRectF& r : encoded->Bars)
+            bars.addRect(QRectF(x0 + r.x() * kx, r.y() * ky, r.width() * kx, r.height() * ky));
+        if (text) {
+            painter.setFont(font);
+            painter.setPen(ToQColor(barcode.Font.Color));
+            const double baseline = box.height() - metrics.descent();
+            for (const TEncodedBarcode::TText& t : encoded->Texts) {
+                const double width = metrics.horizontalAdvance(t.Text);
+                double x = x0 + t.X * kx;
+                if (t.HAlign == 0)
+                    x -= width / 2;
+                else if (t.HAlign == 2)
+                    x -= width;
+                painter.drawText(QPointF(x, baseline), t.Text);
+            }
+        }
+    }
+    painter.fillPath(bars, QColor(Qt::black));
+    painter.restore();
+    PaintFrame(painter, rect, barcode.Frame);
+}
+
+void PaintPicture(QPainter& painter, const TPictureView& picture, TRenderContext& context)
+{
+    const QRectF rect(picture.Left, picture.Top, picture.Width, picture.Height);
+    PaintFill(painter, rect, picture.FillColor);
+    QImage image;
+    const QString path = PictureFilePath(picture, context.Resolve);
+    if (!path.isEmpty())
+        image = context.Pictures.FromFile(path);
+    else if (picture.Expression.isEmpty() && picture.FileLink.isEmpty() && !picture.PictureData.isEmpty())
+        image = context.Pictures.FromBytes(&picture, picture.PictureData);
+    if (!image.isNull() && rect.width() > 0 && rect.height() > 0) {
+        QRectF target;
+        if (picture.Stretched) {
+            target = rect;
+            if (picture.KeepAspectRatio) {
+                const double k = std::min(rect.width() / image.width(), rect.height() / image.height());
+                target.setSize(QSizeF(image.width() * k, image.height() * k));
+            }
+        } else {
+            target = QRectF(rect.topLeft(), QSizeF(image.width(), image.height()));
+        }
+        if (picture.Center)
+            target.moveCenter(rect.center());
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image);
+        painter.restore();
+    }
+    PaintFrame(painter, rect, picture.Frame);
+}
+
+void PaintShape(QPainter& painter, const TShapeView& shape)
+{
+    const QRectF rect(shape.Left, shape.Top, shape.Width, shape.Height);
+    painter.save();
+    if (shape.Frame.Color == clNone)
+        painter.setPen(Qt::NoPen);
+    else
+        painter.setPen(FramePen(shape.Frame));
+    if (shape.FillColor == clNone)
+        painter.setBrush(Qt::NoBrush);
+    else
+        painter.setBrush(ToQColor(shape.FillColor));
+    const QString& kind = shape.Shape;
+    if (kind == QLatin1String("skRoundRectangle")) {
+        const double radius = shape.Curve > 0 ? shape.Curve * 5.0 : std::min(rect.width(), rect.height()) / 8;
+        painter.drawRoundedRect(rect, radius, radius);
+    } else if (kind == QLatin1String("skEllipse")) {
+        painter.drawEllipse(rect);
+    } else if (kind == QLatin1String("skTriangle")) {
+        QPolygonF triangle;
+        switch (((shape.Rotation % 360) + 360) % 360) {
+        case 90:
+            triangle << rect.topLeft() << QPointF(rect.right(), rect.center().y()) << rect.bottomLeft();
+            break;
+        case 180:
+            triangle << rect.topLeft() << rect.topRight() << QPointF(rect.center().x(), rect.bottom());
+            break;
+        case 270:
+            triangle << rect.topRight() << rect.bottomRight() << QPointF(rect.left(), rect.center().y());
+            break;
+        default:
+            triangle << QPointF(rect.center().x(), rect.top()) << rect.bottomRight() << rect.bottomLeft();
+            break;
+        }
+        painter.drawPolygon(triangle);
+    } else if (kind == QLatin1String("skDiamond")) {
+        QPolygonF diamond;
+        diamond << QPointF(rect.center().x(), rect.top()) << QPointF(rect.right(), rect.center().y())
+                << QPointF(rect.center().x(), rect.bottom()) << QPointF(rect.left(), rect.center().y());
+        painter.drawPolygon(diamond);
+    } else if (kind == QLatin1String("skDiagonal1")) {
+        painter.drawLine(rect.bottomLeft(), rect.topRight());
+    } else if (kind == QLatin1String("skDiagonal2")) {
+        painter.drawLine(rect.topLeft(), rect.bottomRight());
+    } else {
+        painter.drawRect(rect);
+    }
+    painter.restore();
+}
+
+void PaintLine(QPainter& painter, const TLineView& line)
+{
+    if (line.Frame.Color == clNone)
+        return;
+    painter.save();
+    painter.setPen(FramePen(line.Frame));
+    const QPointF start(line.Left, line.Top);
+    if (line.Diagonal)
+        painter.drawLine(start, start + QPointF(line.Width, line.Height));
+    else if (line.Width > line.Height)
+        painter.drawLine(start, start + QPointF(line.Width, 0));
+    else
+        painter.drawLine(start, start + QPointF(0, line.Height));
+    painter.restore();
+}
+
+} // namespace
+
+QImage TPictureCache::FromFile(const QString& path)
+{
+    auto found = FFiles.constFind(path);
+    if (found != FFiles.constEnd())
+        return *found;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    FFiles.insert(path, image);
+    return image;
+}
+
+QImage TPictureCache::FromBytes(const void* owner, const QByteArray& bytes)
+{
+    auto found = FEmbedded.constFind(owner);
+    if (found != FEmbedded.constEnd())
+        return *found;
+    QImage image = QImage::fromData(bytes);
+    FEmbedded.insert(owner, image);
+    return image;
+}
+
+const TTextTemplate& TRenderContext::TextTemplate(const QString& text)
+{
+    auto found = FTemplates.find(text);
+    if (found == FTemplates.end())
+        found = FTemplates.insert(text, TTextTemplate(text));
+    return *found;
+}
+
+QString PictureFilePath(const TPictureView& picture, const TVariableResolver& resolve)
+{
+    QString link = picture.FileLink;
+    if (!picture.Expression.isEmpty()) {
+        // The name inside the first brackets is evaluated, else the whole
+        // expression.
+        const QString& expression = picture.Expression;
+        const qsizetype open = expression.indexOf(u'[');
+        const qsizetype close = open < 0 ? -1 : expression.indexOf(u']', open);
+        link = EvaluateExpression(open >= 0 && close > open ? expression.mid(open + 1, close - open - 1) : expression,
+                                  resolve);
+    } else {
+        link = TTextTemplate(link).Expand(resolve);
+    }
+    if (link.isEmpty())
+        return QString();
+    if (QFileInfo(link).isFile())
+        return link;
+    if (!picture.PictureFolder.isEmpty()) {
+        // Windows paths name their file after the last backslash.
+        const QString name = QFileInfo(QString(link).replace(u'\\', u'/')).fileName();
+        const QString inFolder = picture.PictureFolder + u'/' + name;
+        if (!name.isEmpty() && QFileInfo(inFolder).isFile())
+            return inFolder;
+    }
+    return QString();
+}
+
+QString BarcodeValue(const TBarcodeView& barcode, const TVariableResolver& resolve)
+{
+    return barcode.Expression.trimmed().isEmpty() ? barcode.Text : EvaluateExpression(barcode.Expression, resolve);
+}
+
+void PaintObject(QPainter& painter, const TLayoutObject& object, TRenderContext& context)
+{
+    switch (object.Kind()) {
+    case TObjectKind::Memo:
+        PaintMemo(painter, static_cast<const TMemoView&>(object), context);
+        break;
+    case TObjectKind::Barcode:
+    case TObjectKind::Barcode2D:
+        PaintBarcode(painter, static_cast<const TBarcodeView&>(object), context);
+        break;
+    case TObjectKind::Picture:
+        PaintPicture(painter, static_cast<const TPictureView&>(object), context);
+        break;
+    case TObjectKind::Shape:
+        PaintShape(painter, static_cast<const TShapeView&>(object));
+        break;
+    case TObjectKind::Line:
+        PaintLine(painter, static_cast<const TLineView&>(object));
+        break;
+    default:
+        break;
+    }
+    if (object.Children().empty() || object.Kind() == TObjectKind::Raw)
+        return;
+    painter.save();
+    painter.translate(object.Left, object.Top);
+    PaintChildren(painter, object, context);
+    painter.restore();
+}
+
+void PaintChildren(QPainter& painter, const TLayoutObject& container, TRenderContext& context)
+{
+    for (const auto& child : container.Children())
+        PaintObject(painter, *child, context);
+}
+
+} // namespace layout

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "barcodes.h"
+#include "layout_objects.h"
+#include "text_template.h"
+
+#include <QHash>
+#include <QImage>
+
+#include <vector>
+
+class QPainter;
+
+// The one paint path of the engine: designer, preview, printer, PDF and
+// images all draw labels with these functions. The painter works in report
+// units (96 per inch); callers scale it to their device.
+namespace layout {
+
+// Pictures read during a run, by file path or by embedding object.
+class TPictureCache
+{
+public:
+    // The image of a file; a null image when it cannot be read.
+    QImage FromFile(const QString& path);
+    QImage FromBytes(const void* owner, const QByteArray& bytes);
+
+private:
+    QHash<QString, QImage> FFiles;
+    QHash<const void*, QImage> FEmbedded;
+};
+
+struct TRenderIssue
+{
+    QString ObjectName;
+    QString Message;
+};
+
+// Everything a run shares while it paints: variable values, caches, and
+// the list of problems found (barcodes that cannot be encoded).
+class TRenderContext
+{
+public:
+    TVariableResolver Resolve;
+    TBarcodeCache Barcodes;
+    TPictureCache Pictures;
+    std::vector<TRenderIssue> Issues;
+
+    const TTextTemplate& TextTemplate(const QString& text);
+
+private:
+    QHash<QString, TTextTemplate> FTemplates;
+};
+
+// Paints an object and its children; the painter's origin is the parent's
+// top-left corner.
+void PaintObject(QPainter& painter, const TLayoutObject& object, TRenderContext& context);
+// Paints the children of a container (a page or a band) at its origin.
+void PaintChildren(QPainter& painter, const TLayoutObject& container, TRenderContext& context);
+
+// The file a picture object shows for the current values: its expression
+// or file link, looked up as given and then by name in its picture folder.
+// Empty when there is none.
+QString PictureFilePath(const TPictureView& picture, const TVariableResolver& resolve);
+
+// The value a barcode object encodes for the current values.
+QString BarcodeValue(const TBarcodeView& barcode, const TVariableResolver& resolve);
+
+} // namespace layout

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "print_layout.h"
+#include "renderer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QPainter;
+
+// Output of a prepared report: every page is painted by the one paint path.
+namespace layout {
+
+// Tells how far an output has come (pages done, pages in all); returning
+// false stops it.
+using TProgress = std::function<bool(int done, int total)>;
+
+struct TOutputResult
+{
+    bool Ok = true;
+    QString Error;
+    QStringList Files;
+    std::vector<TRenderIssue> Issues; // e.g. barcodes that could not be encoded
+};
+
+// Paints one page; the painter is in report units with the paper's
+// top-left corner at (0, 0).
+void PaintPreparedPage(QPainter& painter, const TPreparedReport& report, int page, TRenderContext& context);
+
+// The paper of a page in millimetres, as printed (width across).
+QSizeF PagePaperSize(const TPreparedReport& report, int page);
+
+// One PDF file: vector text and barcodes.
+TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, const QString& title = QString(),
+                        const TProgress& progress = {});
+
+// One image file per page: "<base>.<page number><extension>" in the folder,
+// at the given resolution, black and white when asked. The files hold the
+// format their extension names (.png, .jpg/.jpeg, .tif/.tiff; .bmp and
+// anything else BMP).
+TOutputResult ExportImages(const TPreparedReport& report, const QString& folder, const QString& baseName,
+                           const QString& extension, int dpi = 300, bool monochrome = true,
+                           const TProgress& progress = {});
+
+// Prints on the named printer (the current printer when empty).
+TOutputResult PrintReport(const TPreparedReport& report, const QString& printerName, const QString& documentName,
+                          const TProgress& progress = {});
+
+} // namespace layout

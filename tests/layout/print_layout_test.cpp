@@ -1,0 +1,119 @@
+#include "layout_fixture.h"
+
+#include "support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+using namespace layout;
+
+TEST(PrintLayout, ColumnsThatFitSideBySide)
+{
+    struct Case { int Paper; int MarginLeft, MarginRight; double Label; double Dx; int Columns; };
+    const Case cases[] = {
+        {210, 0, 0, 105, 0, 1},   // an exact fit does not add a column
+        {210, 5, 5, 100, 0, 2},
+        {210, 5, 5, 100, 2, 1},
+        {210, 5, 5, 60, 5, 3},
+        {210, 0, 0, 70, 0, 2},    // 794 units: 265 + 265 + 264 left, not more than 265
+        {210, 0, 0, 250, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto label = MakeLabel(c.Label, 40);
+        TSheet sheet;
+        sheet.Width = c.Paper;
+        sheet.MarginLeft = c.MarginLeft;
+        sheet.MarginRight = c.MarginRight;
+        sheet.Dx = c.Dx;
+        auto layout = TPrintLayout::Build(*label, sheet);
+        ASSERT_TRUE(layout);
+        const int expected = c.Columns >= 2 ? c.Columns : 1;
+        EXPECT_EQ(layout->Columns(), expected) << c.Label << " mm labels, dx " << c.Dx;
+        if (c.Columns >= 2) {
+            EXPECT_DOUBLE_EQ(layout->Band().ColumnGap, c.Dx * kUnitsPerMm);
+            EXPECT_DOUBLE_EQ(layout->Band().ColumnWidth, layout->LabelWidth());
+        }
+    }
+}
+
+TEST(PrintLayout, DoLoadReportBuildsTheBandAndThePageFrame)
+{
+    auto label = MakeLabel(40, 40);
+    TReportPage* page = label->FirstReportPage();
+    page->Frame.Typ = 15;
+    page->Color = 0xE4E4E4;
+    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 3, 30, 5);
+    AddView<TBarcodeView>(*label, QStringLiteral("BarCode1"), 2, 10, 30, 10);
+    page->AddChild(std::make_unique<TRawObject>(QStringLiteral("TfrxCrossView")))->Name = QStringLiteral("Cross1");
+
+    TSheet sheet;
+    sheet.Landscape = true;
+    sheet.PaperSize = 9;
+    sheet.Width = 297;
+    sheet.Height = 210;
+    sheet.MarginLeft = 5;
+    sheet.MarginTop = 6;
+    sheet.MarginRight = 7;
+    sheet.MarginBottom = 8;
+    sheet.Dy = 3;
+    auto report = DoLoadReport(*label, sheet);
+    ASSERT_TRUE(report);
+    const TReportPage* paper = report->FirstReportPage();
+    EXPECT_TRUE(paper->Landscape);
+    EXPECT_EQ(paper->PaperWidth, 297);
+    EXPECT_EQ(paper->PaperSize, 9);
+    EXPECT_EQ(paper->TopMargin, 6);
+    EXPECT_TRUE(paper->PrintOnPreviousPage);
+    EXPECT_EQ(paper->Frame.Typ, 0) << "the frame moves to the page frame object";
+    EXPECT_EQ(paper->Color, clNone);
+
+    auto* band = static_cast<TBand*>(report->FindObject(QStringLiteral("DataBand")));
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->Kind(), TObjectKind::DataBand);
+    EXPECT_NEAR(band->Height, std::round(40 * kUnitsPerMm) + 3 * kUnitsPerMm, 1e-9) << "label height plus dy";
+    ASSERT_EQ(band->Children().size(), 3u);
+    const auto* frame = static_cast<const TMemoView*>(band->Children()[0].get());
+    EXPECT_EQ(frame->Name, QStringLiteral("PageFrame"));
+    EXPECT_EQ(frame->Frame.Typ, 15);
+    EXPECT_EQ(frame->FillColor, 0xE4E4E4);
+    EXPECT_EQ(band->Children()[1]->Name, QStringLiteral("Memo1"));
+    EXPECT_DOUBLE_EQ(band->Children()[1]->Left, MmToUnits(2)) << "positions now count from the band";
+    EXPECT_EQ(report->FindObject(QStringLiteral("Cross1"))->Parent(), paper) << "other kinds stay on the page";
+    EXPECT_EQ(label->FirstReportPage()->Children().size(), 3u) << "the template itself is unchanged";
+}
+
+TEST(PrintLayout, LabelsFlowAcrossThenDownThenOntoNewPages)
+{
+    // 60 x 40 mm labels, dy 3: 3 columns, rows of 43 mm, 6 rows on A4.
+    auto label = MakeLabel(60, 40);
+    TSheet sheet;
+    sheet.MarginLeft = sheet.MarginRight = 5;
+    sheet.MarginTop = 10;
+    sheet.Dx = 5;
+    sheet.Dy = 3;
+    auto layout = TPrintLayout::Build(*label, sheet);
+    QList<QStringList> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.append({QString::number(i)});
+    auto source = std::make_shared<TTableSource>(QStringList{QStringLiteral("N")}, rows);
+
+    TPreparedReport report;
+    report.AddItem(layout, source);
+    ASSERT_EQ(report.PageCount(), 2);
+    ASSERT_EQ(report.Page(0).Labels.size(), 18u);
+    const auto& labels = report.Page(0).Labels;
+    EXPECT_DOUBLE_EQ(labels[0].Position.x(), 5 * kUnitsPerMm);
+    EXPECT_DOUBLE_EQ(labels[0].Position.y(), 10 * kUnitsPerMm);
+    EXPECT_DOUBLE_EQ(labels[1].Position.x(), 5 * kUnitsPerMm + layout->LabelWidth() + 5 * kUnitsPerMm);
+    EXPECT_DOUBLE_EQ(labels[3].Position.y() - labels[0].Position.y(), layout->LabelHeight() + 3 * kUnitsPerMm)
+        << "rows of 43 mm";
+    EXPECT_EQ(report.Page(1).Labels.size(), 2u);
+
+    // A second item starts a new row on the same page.
+    report.AddItem(layout, std::make_shared<TTableSource>(QStringList{QStringLiteral("N")}, QList<QStringList>{{"a"}}));
+    ASSERT_EQ(report.PageCount(), 2);
+    EXPECT_EQ(report.Page(1).Labels.size(), 3u);
+    EXPECT_EQ(report.Page(1).Labels.back().Item, 1);
+    EXPECT_DOUBLE_EQ(report.Page(1).Labels.back().Position.x(), 5 * kUnitsPerMm);
+    EXPECT_GT(report.Page(1).Labels.back().Position.y(), report.Page(1).Labels[0].Position.y());
+    EXPECT_EQ(report.LabelCount(), 21);
+}
