@@ -104,10 +104,9 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
     PaintFill(painter, rect, memo.FillColor);
     const QString text = memo.AllowExpressions ? context.TextTemplate(memo.Text).Expand(context.Resolve) : memo.Text;
     if (!text.isEmpty()) {
-        painter.save();
-        if (memo.Clipped)
-            painter.setClipRect(rect, Qt::IntersectClip);
-        const QSizeF box = BeginRotation(painter, rect, memo.Rotation);
+        const int turn = ((memo.Rotation % 360) + 360) % 360;
+        const bool sideways = turn == 90 || turn == 270;
+        const QSizeF box = sideways ? rect.size().transposed() : rect.size();
         const QRectF inner(memo.GapX, memo.GapY, std::max(0.0, box.width() - 2 * memo.GapX),
                            std::max(0.0, box.height() - 2 * memo.GapY));
 
@@ -130,9 +129,11 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
         layout.setTextOption(option);
         layout.beginLayout();
         double y = 0;
+        double widest = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(inner.width());
             line.setPosition(QPointF(0, y));
+            widest = std::max(widest, line.naturalTextWidth());
             y += line.height() + memo.LineSpacing;
         }
         layout.endLayout();
@@ -142,11 +143,53 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
             top = inner.bottom() - textHeight;
         else if (memo.VAlign == QLatin1String("vaCenter"))
             top = inner.top() + (inner.height() - textHeight) / 2;
+
+        // Clipping and turning cost output size (every PDF label repeats
+        // them): they are set up only when the text needs them.
+        const bool overflows = widest > box.width() - memo.GapX + 0.01 || top < 0 || top + textHeight > box.height();
+        const bool ownState = (memo.Clipped && overflows) || turn != 0;
+        QPointF origin(rect.left() + inner.left(), rect.top() + top);
+        if (ownState) {
+            painter.save();
+            if (memo.Clipped && overflows)
+                painter.setClipRect(rect, Qt::IntersectClip);
+            BeginRotation(painter, rect, memo.Rotation);
+            origin = QPointF(inner.left(), top);
+        }
         painter.setPen(ToQColor(memo.ParentFont ? TFontSpec().Color : memo.Font.Color));
-        layout.draw(&painter, QPointF(inner.left(), top));
-        painter.restore();
+        layout.draw(&painter, origin);
+        if (ownState)
+            painter.restore();
     }
     PaintFrame(painter, rect, memo.Frame);
+}
+
+// Bars drawn as strokes, one path per bar width: half the output of
+// filled rectangles in PDF files, the same marks on paper.
+void PaintBars(QPainter& painter, const std::vector<QRectF>& bars, const QTransform& toBox)
+{
+    QHash<qint64, QPainterPath> byWidth;
+    std::vector<qint64> order;
+    for (const QRectF& bar : bars) {
+        const QRectF mapped = toBox.mapRect(bar);
+        const qint64 key = qRound64(mapped.width() * 1000);
+        auto found = byWidth.find(key);
+        if (found == byWidth.end()) {
+            found = byWidth.insert(key, QPainterPath());
+            order.push_back(key);
+        }
+        const double x = mapped.center().x();
+        found->moveTo(x, mapped.top());
+        found->lineTo(x, mapped.bottom());
+    }
+    painter.setBrush(Qt::NoBrush);
+    for (qint64 key : order) {
+        QPen pen(QColor(Qt::black));
+        pen.setWidthF(key / 1000.0);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawPath(byWidth.value(key));
+    }
 }
 
 void PaintBarcode(QPainter& painter, const TBarcodeView& barcode, TRenderContext& context)
@@ -161,9 +204,14 @@ void PaintBarcode(QPainter& painter, const TBarcodeView& barcode, TRenderContext
         return;
     }
 
-    painter.save();
-    const QSizeF box = BeginRotation(painter, rect, barcode.Rotation);
-    QPainterPath bars;
+    const int turn = ((barcode.Rotation % 360) + 360) % 360;
+    QPointF origin = rect.topLeft();
+    QSizeF box = rect.size();
+    if (turn != 0) {
+        painter.save();
+        box = BeginRotation(painter, rect, barcode.Rotation);
+        origin = QPointF(0, 0);
+    }
     if (encoded->TwoDimensional) {
         const double k = std::min(box.width() / encoded->Width, box.height() / encoded->BarsBottom);
         double x0 = 0;
@@ -171,8 +219,11 @@ void PaintBarcode(QPainter& painter, const TBarcodeView& barcode, TRenderContext
             x0 = (box.width() - encoded->Width * k) / 2;
         else if (barcode.HAlign == QLatin1String("haRight"))
             x0 = box.width() - encoded->Width * k;
+        // Modules of 2D codes are squares: filled, not stroked.
+        QPainterPath modules;
         for (const QRectF& r : encoded->Bars)
-            bars.addRect(QRectF(x0 + r.x() * k, r.y() * k, r.width() * k, r.height() * k));
+            modules.addRect(QRectF(origin.x() + x0 + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k));
+        painter.fillPath(modules, QColor(Qt::black));
     } else {
         const QFont font = MakeFont(barcode.Font, false);
         const QFontMetricsF metrics(font);
@@ -189,15 +240,14 @@ void PaintBarcode(QPainter& painter, const TBarcodeView& barcode, TRenderContext
         else if (barcode.HAlign == QLatin1String("haRight"))
             x0 = box.width() - encoded->Width * kx;
         const double ky = barsHeight / encoded->BarsBottom;
-        for (const QRectF& r : encoded->Bars)
-            bars.addRect(QRectF(x0 + r.x() * kx, r.y() * ky, r.width() * kx, r.height() * ky));
+        PaintBars(painter, encoded->Bars, QTransform(kx, 0, 0, ky, origin.x() + x0, origin.y()));
         if (text) {
             painter.setFont(font);
             painter.setPen(ToQColor(barcode.Font.Color));
-            const double baseline = box.height() - metrics.descent();
+            const double baseline = origin.y() + box.height() - metrics.descent();
             for (const TEncodedBarcode::TText& t : encoded->Texts) {
                 const double width = metrics.horizontalAdvance(t.Text);
-                double x = x0 + t.X * kx;
+                double x = origin.x() + x0 + t.X * kx;
                 if (t.HAlign == 0)
                     x -= width / 2;
                 else if (t.HAlign == 2)
@@ -206,8 +256,8 @@ void PaintBarcode(QPainter& painter, const TBarcodeView& barcode, TRenderContext
             }
         }
     }
-    painter.fillPath(bars, QColor(Qt::black));
-    painter.restore();
+    if (turn != 0)
+        painter.restore();
     PaintFrame(painter, rect, barcode.Frame);
 }
 

@@ -40,6 +40,29 @@ QByteArray ImageFormatFor(const QString& extension)
     return "bmp";
 }
 
+// Black where the grey page is darker than middle grey, white elsewhere.
+QImage ToMonochrome(const QImage& gray)
+{
+    QImage mono(gray.size(), QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    mono.setDotsPerMeterX(gray.dotsPerMeterX());
+    mono.setDotsPerMeterY(gray.dotsPerMeterY());
+    const int width = gray.width();
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* in = gray.constScanLine(y);
+        uchar* out = mono.scanLine(y);
+        for (int x = 0; x < width; x += 8) {
+            uchar byte = 0;
+            for (int bit = 0; bit < 8 && x + bit < width; ++bit) {
+                if (in[x + bit] < 128)
+                    byte |= static_cast<uchar>(0x80 >> bit);
+            }
+            out[x >> 3] = byte;
+        }
+    }
+    return mono;
+}
+
 } // namespace
 
 QSizeF PagePaperSize(const TPreparedReport& report, int page)
@@ -55,10 +78,9 @@ void PaintPreparedPage(QPainter& painter, const TPreparedReport& report, int pag
         const TLabelSource& source = report.Source(label.Item);
         const int row = label.Row;
         context.Resolve = [&source, row](const QString& name, QString& value) { return source.Value(row, name, value); };
-        painter.save();
         painter.translate(label.Position);
         PaintChildren(painter, report.Layout(label.Item).Band(), context);
-        painter.restore();
+        painter.translate(-label.Position);
     }
     // Views left on the paper page print once per page, inside the margins.
     const TReportPage& paper = report.Layout(prepared.Item).Page();
@@ -121,10 +143,13 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
     const QByteArray format = ImageFormatFor(extension);
     const QString suffix = extension.startsWith(u'.') || extension.isEmpty() ? extension : u'.' + extension;
     TRenderContext context;
+    // One page buffer for all pages of a size: a 300 dpi sheet is large.
+    QImage image;
     for (int page = 0; page < report.PageCount(); ++page) {
         const QSizeF mm = PagePaperSize(report, page);
         const QSize pixels(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi));
-        QImage image(pixels, QImage::Format_RGB32);
+        if (image.size() != pixels)
+            image = QImage(pixels, monochrome ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
         image.setDotsPerMeterX(qRound(dpi / 0.0254));
         image.setDotsPerMeterY(qRound(dpi / 0.0254));
         image.fill(Qt::white);
@@ -135,11 +160,9 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
             painter.scale(dpi / 96.0, dpi / 96.0);
             PaintPreparedPage(painter, report, page, context);
         }
-        if (monochrome)
-            image = image.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
         const QString path = QDir(folder).filePath(baseName + u'.' + QString::number(page + 1) + suffix);
         QImageWriter writer(path, format);
-        if (!writer.write(image)) {
+        if (!writer.write(monochrome ? ToMonochrome(image) : image)) {
             result.Ok = false;
             result.Error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
             break;
