@@ -116,7 +116,30 @@ QByteArray SerializeLayout(const TLayoutReport& report)
     std::ostringstream stream;
     document.save(stream, "  ", pugi::format_default, pugi::encoding_utf8);
     const std::string out = stream.str();
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return EscapeGreaterThanInAttributes(QByteArray(out.data(), static_cast<qsizetype>(out.size())));
+}
+
+QByteArray EscapeGreaterThanInAttributes(const QByteArray& xml)
+{
+    QByteArray result;
+    result.reserve(xml.size() + xml.size() / 64);
+    bool inTag = false;
+    bool inValue = false;
+    for (const char ch : xml) {
+        if (!inTag) {
+            inTag = ch == '<';
+        } else if (ch == '"') {
+            inValue = !inValue;
+        } else if (ch == '>') {
+            if (inValue) {
+                result += "&#62;";
+                continue;
+            }
+            inTag = false;
+        }
+        result += ch;
+    }
+    return result;
 }
 
 } // namespace layout

@@ -31,4 +31,9 @@ void WriteLayout(const TLayoutReport& report, pugi::xml_node& parent);
 std::unique_ptr<TLayoutReport> ParseLayout(const QByteArray& text, TLayoutParseError* error = nullptr);
 QByteArray SerializeLayout(const TLayoutReport& report);
 
+// The delphi report engine ends an element at the first ">", also inside a
+// quoted value: written XML gets every ">" inside attribute values as the
+// reference "&#62;" (an equal value for any XML reader).
+QByteArray EscapeGreaterThanInAttributes(const QByteArray& xml);
+
 } // namespace layout

@@ -91,7 +91,7 @@ TEST(LayoutXml, RoundTripKeepsWhatTheEngineDoesNotKnow)
         EXPECT_TRUE(text.contains(QString::fromUtf8(kept))) << kept;
     // "<" and ">" never stand raw inside a value: the engine's own reader
     // ends an element at the first ">".
-    EXPECT_FALSE(text.contains(QStringLiteral("<x>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("&lt;x&#62; &quot;q&quot;")));
     auto* memo = static_cast<TMemoView*>(again->FindObject(QStringLiteral("Memo1")));
     EXPECT_EQ(memo->Text, QStringLiteral("Заказ: [ORDER]\r\n<x> \"q\""));
 }

@@ -5,6 +5,7 @@
 #include "support/test_environment.h"
 
 #include <QFile>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -210,4 +211,37 @@ TEST(Render, ImageFilesAreNamedByPageAndHoldTheirExtensionsFormat)
         const QImage image(result.Files[0]);
         EXPECT_EQ(image.width(), qRound(100 / 25.4 * 300)) << "300 dpi";
     }
+}
+
+TEST(Render, PicturesComeFromTheirExpressionAndThePictureFolder)
+{
+    const QString pictures = TTestEnvironment::TempFolder() + QStringLiteral("/Pictures");
+    QDir().mkpath(pictures);
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(pictures + QStringLiteral("/red.png")));
+
+    auto label = MakeLabel(30, 30);
+    auto* picture = AddView<TPictureView>(*label, QStringLiteral("Picture1"), 5, 5, 20, 20);
+    picture->Expression = QStringLiteral("[Картинка]");
+    picture->PictureFolder = pictures;
+    TSheet sheet;
+    sheet.Width = 30;
+    sheet.Height = 30;
+    // A Windows path that does not exist here: the file is looked for by
+    // its name in the picture folder. A missing file shows nothing.
+    TPreparedReport report;
+    report.AddItem(TPrintLayout::Build(*label, sheet),
+                   std::make_shared<TTableSource>(QStringList{QStringLiteral("Картинка")},
+                                                  QList<QStringList>{{QStringLiteral("C:\\Cut\\Pictures\\red.png")},
+                                                                     {QStringLiteral("missing.png")},
+                                                                     {pictures + QStringLiteral("/red.png")}}));
+    ASSERT_EQ(report.PageCount(), 3);
+    const TOutputResult result = ExportImages(report, TTestEnvironment::TempFolder(), QStringLiteral("label"),
+                                              QStringLiteral(".png"), 96, false);
+    ASSERT_TRUE(result.Ok);
+    const QPoint middle(qRound(MmToUnits(15)), qRound(MmToUnits(15)));
+    EXPECT_EQ(QImage(result.Files[0]).pixelColor(middle), QColor(Qt::red));
+    EXPECT_EQ(QImage(result.Files[1]).pixelColor(middle), QColor(Qt::white));
+    EXPECT_EQ(QImage(result.Files[2]).pixelColor(middle), QColor(Qt::red));
 }
