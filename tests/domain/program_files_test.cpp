@@ -1,0 +1,77 @@
+#include "domain/files/code_pages.h"
+#include "domain/files/form_settings.h"
+#include "domain/files/program_options.h"
+#include "support/qt_print.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+TEST(FormSettings, DialogPlacementsRoundTripAndClear)
+{
+    const QString file = TTestEnvironment::TempFolder() + QStringLiteral("/TavkaFormSettings.xml");
+    EXPECT_FALSE(TFormUtil::LoadSettingControl(QStringLiteral("frmCalcParam"), file).has_value());
+
+    TFormPlacement calc;
+    calc.Width = 640;
+    calc.Height = 480;
+    calc.Controls.push_back({QStringLiteral("tvParams"), ckGridView, 0, 0, 0, 0, QByteArray("\x00\x01layout", 8)});
+    calc.Controls.push_back({QStringLiteral("tlMembers"), ckTreeList, 0, 0, 200, 0, QByteArray("tree")});
+    calc.Controls.push_back({QStringLiteral("pnlTop"), ckPanel, 0, 5, 600, 40, {}});
+    calc.Controls.push_back({QStringLiteral("gbCondition"), ckGroupBox, 7, 8, 300, 90, {}});
+    ASSERT_TRUE(TFormUtil::SaveSettingControl(QStringLiteral("frmCalcParam"), calc, file));
+    TFormPlacement complex;
+    complex.Width = 300;
+    complex.Height = 200;
+    ASSERT_TRUE(TFormUtil::SaveSettingControl(QStringLiteral("frmComplexParam"), complex, file));
+
+    const auto loaded = TFormUtil::LoadSettingControl(QStringLiteral("frmCalcParam"), file);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->Width, 640);
+    EXPECT_EQ(loaded->Height, 480);
+    ASSERT_EQ(loaded->Controls.size(), 4u);
+    EXPECT_EQ(loaded->Find(QStringLiteral("tvParams"))->Kind, ckGridView);
+    EXPECT_EQ(loaded->Find(QStringLiteral("tvParams"))->Layout, QByteArray("\x00\x01layout", 8));
+    EXPECT_EQ(loaded->Find(QStringLiteral("tlMembers"))->Kind, ckTreeList);
+    EXPECT_EQ(loaded->Find(QStringLiteral("tlMembers"))->Width, 200);
+    EXPECT_EQ(loaded->Find(QStringLiteral("tlMembers"))->Layout, QByteArray("tree"));
+    const TControlPlacement* panel = loaded->Find(QStringLiteral("pnlTop"));
+    EXPECT_EQ(panel->Kind, ckPanel);
+    EXPECT_EQ(panel->Top, 5);
+    EXPECT_EQ(panel->Height, 40);
+    const TControlPlacement* group = loaded->Find(QStringLiteral("gbCondition"));
+    EXPECT_EQ(group->Kind, ckGroupBox);
+    EXPECT_EQ(group->Left, 7);
+    EXPECT_EQ(group->Height, 90);
+
+    // Saving again replaces what the dialog had.
+    calc.Controls.clear();
+    ASSERT_TRUE(TFormUtil::SaveSettingControl(QStringLiteral("frmCalcParam"), calc, file));
+    EXPECT_TRUE(TFormUtil::LoadSettingControl(QStringLiteral("frmCalcParam"), file)->Controls.empty());
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(file)).contains(QStringLiteral("<FormSettings>")));
+
+    TFormUtil::ClearSettingControl(QStringLiteral("frmCalcParam"), file);
+    EXPECT_FALSE(TFormUtil::LoadSettingControl(QStringLiteral("frmCalcParam"), file).has_value());
+    EXPECT_EQ(TFormUtil::LoadSettingControl(QStringLiteral("frmComplexParam"), file)->Width, 300);
+}
+
+TEST(CodePages, FollowTheLanguageUnlessASettingNamesThem)
+{
+    TOprionProgram options;
+    options.FCurrentLanguage = QStringLiteral("lt");
+    options.ApplyCodePages();
+    EXPECT_EQ(TCodePages::AnsiName(), QByteArray("windows-1257"));
+    options.FCurrentLanguage = QStringLiteral("ua");
+    options.FOemCodePage = QStringLiteral("IBM437");
+    options.FAnsiCodePage = QStringLiteral("no such code page");
+    options.ApplyCodePages();
+    EXPECT_EQ(TCodePages::AnsiName(), QByteArray("windows-1251")) << "an unknown name keeps the language's";
+    EXPECT_EQ(TCodePages::OemName(), QByteArray("IBM437"));
+    EXPECT_EQ(TCodePages::DecodeAnsi("\xCF\xE8\xEB\xE0"), QStringLiteral("Пила"));
+    EXPECT_EQ(TCodePages::EncodeAnsi(QStringLiteral("Пила €漢")), QByteArray("\xCF\xE8\xEB\xE0 \x88?"));
+
+    options.FCurrentLanguage = QStringLiteral("ru");
+    options.FOemCodePage.clear();
+    options.FAnsiCodePage.clear();
+    options.ApplyCodePages();
+    EXPECT_EQ(TCodePages::OemName(), QByteArray("IBM866"));
+}
