@@ -95,6 +95,7 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
 
     PreparePictureFolder(path);
     FDataFile = path;
+    SetPictureViewParam();
     ClearData();
     {
         TLoadScope scope(*FTable);
@@ -106,7 +107,11 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
 
 void TTavkaWorkspace::PreparePictureFolder(const QString& dataFile)
 {
-    QDir().mkpath(QFileInfo(dataFile).absolutePath() + QStringLiteral("/Pictures"));
+    const QString folder = QFileInfo(dataFile).absolutePath() + QStringLiteral("/Pictures");
+    QDir().mkpath(folder);
+    QString error;
+    if (FEmbededImageList.Count() > 0 && !FEmbededImageList.SaveImages(folder, &error))
+        FUI.ErrBox(_("Не удалось записать рисунки шаблона в папку %s: %s", {folder, error}));
 }
 
 bool TTavkaWorkspace::SaveTavkaDataToFile(const QString& path)

@@ -7,6 +7,7 @@
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 #include "domain/table/table_status.h"
+#include "layout/layout_objects.h"
 
 TTavkaWorkspace::TTavkaWorkspace(TUserInterface& ui, QObject* parent)
     : QObject(parent)
@@ -15,6 +16,7 @@ TTavkaWorkspace::TTavkaWorkspace(TUserInterface& ui, QObject* parent)
     , FParams(std::make_unique<TParamList>())
     , FTable(std::make_unique<TDataTable>(*FParams))
 {
+    NewShablon();
 }
 
 TTavkaWorkspace::~TTavkaWorkspace() = default;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "domain/templates/embedded_images.h"
+#include "domain/templates/tavka_geometry.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,6 +13,7 @@
 #include <vector>
 
 class TDataTable;
+namespace layout { class TLayoutReport; }
 class TOprionProgram;
 class TParamList;
 class TUserInterface;
@@ -87,16 +91,59 @@ public:
     void ActionLoadFromDBFExecute();
     void ActionSaveDataToFileExecute();
 
+    // ---- the current template ------------------------------------------
+    // The layout the designer edits; its first report page is the label.
+    layout::TLayoutReport& Shablon() const { return *FShablon; }
+    const QString& ShablonFile() const { return FShablonFile; }
+    TParamTavka ParamTavka;
+    TEmbededImageList& EmbededImageList() { return FEmbededImageList; }
+    // The main window's caption for the current template.
+    const QString& Caption() const { return FCaption; }
+    // Whether a person answers questions (false in batch mode and while a
+    // template is edited for a host).
+    bool Interactive() const { return FInteractive; }
+    void SetInteractive(bool interactive) { FInteractive = interactive; }
+
+    // Opens a .tv, .tvx or .tsb template into the current template. A file
+    // that does not exist changes nothing; one that cannot be read is
+    // reported and changes nothing either.
+    bool OpenShablonFile(const QString& fileName, bool reLoadDesigner, bool reloadParamTavka);
+    // Writes the current template (.tvx: extended). Never into a .tsb file.
+    bool SaveShablonToFile(const QString& fileName);
+    // An empty 80 x 80 mm label with the new-template sheet.
+    void NewShablon();
+    // "TavkiShab.tv" (else "TavkiShab.tvx") from the program folder, else a
+    // new template.
+    void OpenDefaultShablon();
+    // Points the label's picture objects at the data file's "Pictures".
+    void SetPictureViewParam();
+    // Takes the page setup the dialog confirmed and saves the template
+    // file when there is one.
+    void ApplyPageSetup(const TParamTavka& param);
+    void ActionNewShablonExecute();
+    void ActionOpenShablonExecute();
+    bool ActionSaveShablonExecute();
+
     TTableActionState TableActions(const std::optional<int>& selectedPanelTag = std::nullopt) const;
     TTableFooter Footer(int focusedRecord) const;
 
 signals:
     // Actions, status line and grid should be refreshed.
     void TableStateChanged();
+    // The designer should show the current template anew.
+    void DesignerReloadRequested();
+    void CaptionChanged(const QString& caption);
+    // A template edited for a host was saved: tell the host, then close.
+    void HostTemplateSaved();
 
 private:
-    // The "Pictures" folder beside a data file being opened.
+    // The "Pictures" folder beside a data file being opened, with the
+    // pictures the template carries.
     void PreparePictureFolder(const QString& dataFile);
+    void SetCaption(const QString& caption);
+    // A save target that is an older-format file: a new name asked for
+    // (empty when refused or cancelled).
+    QString ReplaceOldShablonTarget(const QString& fileName);
 
     TUserInterface& FUI;
     std::unique_ptr<TOprionProgram> FOptionProgram;
@@ -104,4 +151,9 @@ private:
     std::unique_ptr<TDataTable> FTable;
     QStringList FBufferRecord;
     QString FDataFile;
+    std::unique_ptr<layout::TLayoutReport> FShablon;
+    QString FShablonFile;
+    TEmbededImageList FEmbededImageList;
+    QString FCaption;
+    bool FInteractive = true;
 };

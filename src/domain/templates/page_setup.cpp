@@ -1,0 +1,151 @@
+#include "page_setup.h"
+
+#include "../common/system_locale.h"
+
+#include <cmath>
+
+using layout::TPrinterService;
+
+std::optional<double> ReadFieldNumber(const QString& text)
+{
+    QString plain = text;
+    plain.remove(u' ');
+    plain.replace(u',', u'.');
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString FormatMillimetres(double value)
+{
+    if (value == std::floor(value))
+        return QString::number(static_cast<long long>(value));
+    return TSystemLocale::Locale().toString(value, 'f', 2);
+}
+
+TPageSetupModel::TPageSetupModel(const TParamTavka& current)
+{
+    FUpdating = true;
+    Printers = TPrinterService::Printers();
+    PrinterIndex = static_cast<int>(Printers.indexOf(TPrinterService::CurrentPrinter()));
+    Sizes = TPrinterService::PaperSizes(TPrinterService::CurrentPrinter());
+    SizeIndex = 0;
+    for (size_t i = 0; i < Sizes.size(); ++i) {
+        if (Sizes[i].Code == current.Page.Size)
+            SizeIndex = static_cast<int>(i);
+    }
+    WidthText = QString::number(current.Page.Width);
+    HeightText = QString::number(current.Page.Height);
+    Portrait = current.Page.Orient == 0;
+    MarginLeftText = QString::number(current.Page.Margin.Left);
+    MarginTopText = QString::number(current.Page.Margin.Top);
+    MarginRightText = QString::number(current.Page.Margin.Right);
+    MarginBottomText = QString::number(current.Page.Margin.Bottom);
+    DxText = TSystemLocale::Locale().toString(current.dx);
+    DyText = TSystemLocale::Locale().toString(current.dy);
+    FUpdating = false;
+}
+
+void TPageSetupModel::ChoosePrinter(int index)
+{
+    if (index < 0 || index >= Printers.size())
+        return;
+    PrinterIndex = index;
+    TPrinterService::SetPrinter(Printers[index]);
+}
+
+void TPageSetupModel::ChooseSize(int index)
+{
+    if (index < 0 || index >= static_cast<int>(Sizes.size()))
+        return;
+    SizeIndex = index;
+    if (!FUpdating)
+        SizeHandler();
+}
+
+void TPageSetupModel::SetPortrait(bool portrait)
+{
+    if (Portrait == portrait)
+        return;
+    Portrait = portrait;
+    if (!FUpdating)
+        SizeHandler();
+}
+
+void TPageSetupModel::TypeWidth(const QString& text)
+{
+    WidthText = text;
+    if (!FUpdating)
+        SizeIndex = 0;
+}
+
+void TPageSetupModel::TypeHeight(const QString& text)
+{
+    HeightText = text;
+    if (!FUpdating)
+        SizeIndex = 0;
+}
+
+void TPageSetupModel::SizeHandler()
+{
+    FUpdating = true;
+    const int code = Sizes[static_cast<size_t>(SizeIndex)].Code;
+    const double w = ReadFieldNumber(WidthText).value_or(0);
+    const double h = ReadFieldNumber(HeightText).value_or(0);
+    double paperWidth = 0;
+    double paperHeight = 0;
+    if (code == 256) {
+        // The custom size is handed over as paper width h and height w:
+        // the two fields exchange their values.
+        paperWidth = h;
+        paperHeight = w;
+    } else {
+        QSizeF size = TPrinterService::SizeOfCode(code);
+        if (size.isEmpty())
+            size = Sizes[static_cast<size_t>(SizeIndex)].SizeMm;
+        if (!Portrait)
+            size.transpose();
+        paperWidth = size.width();
+        paperHeight = size.height();
+    }
+    WidthText = FormatMillimetres(paperWidth);
+    HeightText = FormatMillimetres(paperHeight);
+    FUpdating = false;
+}
+
+QChar TPageSetupModel::FilterKey(QChar key, bool gapField)
+{
+    const QChar separator = TSystemLocale::DecimalSeparator();
+    if (gapField && (key == u'.' || key == u','))
+        key = separator;
+    if (key.isDigit() && key.unicode() < 128)
+        return key;
+    if (key == u'\b' || key == u'\r' || key == u'\n' || key == separator)
+        return key;
+    return QChar();
+}
+
+TParamTavka TPageSetupModel::Accept() const
+{
+    // Fractional millimetres (sizes defined in inches) go to the nearest
+    // whole millimetre.
+    auto whole = [](const QString& text, int fallback) {
+        const std::optional<double> value = ReadFieldNumber(text);
+        return value ? static_cast<int>(std::lround(*value)) : fallback;
+    };
+    TParamTavka result;
+    result.Page.Orient = Portrait ? 0 : 1;
+    result.Page.Size = Sizes[static_cast<size_t>(SizeIndex)].Code;
+    result.Page.Width = whole(WidthText, 80);
+    result.Page.Height = whole(HeightText, 80);
+    result.Page.Margin.Left = whole(MarginLeftText, 0);
+    result.Page.Margin.Top = whole(MarginTopText, 0);
+    result.Page.Margin.Right = whole(MarginRightText, 0);
+    result.Page.Margin.Bottom = whole(MarginBottomText, 0);
+    result.dx = ReadFieldNumber(DxText).value_or(0);
+    result.dy = ReadFieldNumber(DyText).value_or(0);
+    result.PrinterName = TPrinterService::CurrentPrinter();
+    return result;
+}

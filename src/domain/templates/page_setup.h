@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tavka_geometry.h"
+
+#include "layout/printer_service.h"
+
+#include <QStringList>
+
+#include <optional>
+
+#include <vector>
+
+// The rules of the page-setup dialog ("Параметры страницы") as a model the
+// dialog drives: the printer and paper size lists, the size handler that
+// keeps width and height in step with size and orientation, the typing
+// rules and what OK writes.
+class TPageSetupModel
+{
+public:
+    // Fills the fields from the template's values.
+    explicit TPageSetupModel(const TParamTavka& current);
+
+    QStringList Printers;
+    int PrinterIndex = -1;
+    std::vector<layout::TPaperSize> Sizes; // the custom size first
+    int SizeIndex = 0;
+    QString WidthText, HeightText;
+    bool Portrait = true;
+    QString MarginLeftText, MarginTopText, MarginRightText, MarginBottomText;
+    QString DxText, DyText;
+
+    // Makes the printer the current printer at once (also when the dialog
+    // is then cancelled); the size list stays.
+    void ChoosePrinter(int index);
+    // Size and orientation changes run the size handler.
+    void ChooseSize(int index);
+    void SetPortrait(bool portrait);
+    // Typing into width or height selects the custom size.
+    void TypeWidth(const QString& text);
+    void TypeHeight(const QString& text);
+
+    // The keys a field takes: digits, Backspace, Enter and the decimal
+    // separator; the gap fields first turn '.' and ',' into the separator.
+    // Nothing (a null character) when the key is refused.
+    static QChar FilterKey(QChar key, bool gapField);
+
+    // What OK writes.
+    TParamTavka Accept() const;
+
+private:
+    void SizeHandler();
+
+    bool FUpdating = false;
+};
+
+// A field's number: '.' and ',' both decimal separators, blanks ignored;
+// nothing when it is not a number.
+std::optional<double> ReadFieldNumber(const QString& text);
+// A whole number without decimals, any other value with two.
+QString FormatMillimetres(double value);
