@@ -8,7 +8,7 @@
 #include "domain/files/program_paths.h"
 #include "domain/table/data_table.h"
 #include "workspace/tavka_workspace.h"
-#include "workspace/user_interface.h"
+#include "quiet_user_interface.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,15 +47,6 @@ void ResetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
-
-struct TQuietUserInterface : TUserInterface
-{
-    void ErrBox(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    void MsgBox(const QString&) override {}
-    bool MsgDlgYesNo(const QString&) override { return false; }
-    QString OpenFileName(const TFileDialogRequest&) override { return {}; }
-    QString SaveFileName(const TFileDialogRequest&) override { return {}; }
-};
 
 void WriteLabelFile(const QString& path, int records)
 {

@@ -12,7 +12,7 @@
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 #include "workspace/tavka_workspace.h"
-#include "workspace/user_interface.h"
+#include "quiet_user_interface.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -29,15 +29,6 @@ double Milliseconds(F&& f)
     f();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
-
-struct TQuietUserInterface : TUserInterface
-{
-    void ErrBox(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    void MsgBox(const QString&) override {}
-    bool MsgDlgYesNo(const QString&) override { return false; }
-    QString OpenFileName(const TFileDialogRequest&) override { return {}; }
-    QString SaveFileName(const TFileDialogRequest&) override { return {}; }
-};
 
 void ValuesOverRecords()
 {

@@ -9,6 +9,8 @@
 #include "domain/table/table_status.h"
 #include "layout/layout_objects.h"
 
+#include <QFileInfo>
+
 TTavkaWorkspace::TTavkaWorkspace(TUserInterface& ui, QObject* parent)
     : QObject(parent)
     , FUI(ui)
@@ -17,6 +19,9 @@ TTavkaWorkspace::TTavkaWorkspace(TUserInterface& ui, QObject* parent)
     , FTable(std::make_unique<TDataTable>(*FParams))
 {
     NewShablon();
+    const QString simulator = FOptionProgram->ExePath() + QStringLiteral("CuttingSimulator") + QStringLiteral(TAVKA_EXE_SUFFIX);
+    if (QFileInfo(simulator).isFile())
+        FCuttingSimulatorApp = simulator;
 }
 
 TTavkaWorkspace::~TTavkaWorkspace() = default;

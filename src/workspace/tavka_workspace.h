@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/print/print_queue.h"
+#include "domain/print/print_tasks.h"
 #include "domain/templates/embedded_images.h"
 #include "domain/templates/tavka_geometry.h"
 
@@ -13,7 +15,13 @@
 #include <vector>
 
 class TDataTable;
-namespace layout { class TLayoutReport; }
+class TParamTag;
+namespace pugi { class xml_node; }
+namespace layout {
+class TBarcodeView;
+class TLayoutReport;
+class TPreparedReport;
+} // namespace layout
 class TOprionProgram;
 class TParamList;
 class TUserInterface;
@@ -124,6 +132,59 @@ public:
     void ActionOpenShablonExecute();
     bool ActionSaveShablonExecute();
 
+    // ---- data check and print run ------------------------------------------
+    // How the next print comes out (set by the commands of a host).
+    bool FSilentMode = false;
+    QString FPrinterName;
+    TPrintTasks FPrintTasks;
+    bool FRunCuttingSimulator = false;
+    bool FRunCSWithParam = true;
+    QString FCuttingSimulatorApp;
+    bool FExportToImageMode = false;
+    QString FExportImageDir;
+    QString FExportImageExt = QStringLiteral(".bmp");
+    // Silent output as one PDF file (empty: none).
+    QString FExportPdfFile;
+    TPrintQueue FPrintQueue;
+    // A complex parameter's member longer than its length (a warning).
+    bool FIsComplexError = false;
+
+    // Every parameter the label names exists; true when one was missing
+    // (it was reported).
+    bool CheckParamInLabel();
+    // The barcode elements of the label page, in element order.
+    std::vector<layout::TBarcodeView*> FindAllBarcode() const;
+    // "Проверить правильность данных": writes each record's result into
+    // the error column and groups the view by it when something was found.
+    void ActionShowErrorDataExecute();
+    // Elements outside the label: their descriptions, one per line; true
+    // when there are any. The names go to the designer's selection.
+    bool ErrorInvalidSizeElem(QString& list, QStringList* names = nullptr);
+    // The check before printing; true when printing must not go on.
+    bool GetIsErrorExists();
+
+    enum TPrintRunResult {
+        prPrinted,        // previewed, printed or exported
+        prNothingToPrint, // the view shows no row
+        prDataErrors,     // the check stopped the run
+        prPageTooSmall,
+        prOutputFailed,
+    };
+    // Fills the print queue from the tasks (or all shown rows) and the
+    // data table, one item per run of rows sharing a template.
+    void LoadPrintQueue();
+    // The prepared labels of the whole queue, each template built once.
+    bool ViewFinalReport(layout::TPreparedReport& report);
+    // "Предварительный просмотр" and the end of a command text that asks
+    // for a print: check, build, then preview or (silent) print, export.
+    TPrintRunResult ActionShowPreviewExecute();
+    // Makes an installed printer current (name compared without case).
+    bool SetPrinter(const QString& printerName);
+    // The arguments the cutting simulator gets after a command text.
+    QString CuttingSimulatorArguments();
+    // Starts the cutting simulator when the commands asked for it.
+    void RunCuttingSimulator();
+
     TTableActionState TableActions(const std::optional<int>& selectedPanelTag = std::nullopt) const;
     TTableFooter Footer(int focusedRecord) const;
 
@@ -133,6 +194,10 @@ signals:
     // The designer should show the current template anew.
     void DesignerReloadRequested();
     void CaptionChanged(const QString& caption);
+    // The window should show a work window: 0 the label, 1 the data.
+    void WorkWindowRequested(int window);
+    // The designer should select these objects of the label.
+    void DesignerSelectionRequested(const QStringList& names);
     // A template edited for a host was saved: tell the host, then close.
     void HostTemplateSaved();
 
@@ -144,6 +209,14 @@ private:
     // A save target that is an older-format file: a new name asked for
     // (empty when refused or cancelled).
     QString ReplaceOldShablonTarget(const QString& fileName);
+    // The constant, complex and calculated parameters of a template's
+    // "DataParams" element replace the stored ones.
+    void ReplaceStoredParams(const pugi::xml_node& dataParams);
+    // A message of a check or a print: the log in silent mode, else an
+    // error box.
+    void ReportProblem(const QString& text);
+    QString TemplateForRecord(int record, const TParamTag* templateParam) const;
+    void ReloadTemplateParams(const QString& fileName);
 
     TUserInterface& FUI;
     std::unique_ptr<TOprionProgram> FOptionProgram;

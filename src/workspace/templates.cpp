@@ -122,16 +122,7 @@ bool TTavkaWorkspace::OpenShablonFile(const QString& fileName, bool reLoadDesign
 
     const pugi::xml_node dataParams = parsed.Root.child("DataParams");
     if (IsExtendedShablon(fileName) && dataParams) {
-        // Complex and calculated parameters first, then the constants: a
-        // constant whose name another parameter has is dropped.
-        FParams->ClearStorageParams();
-        const QString constants = XmlText(dataParams, "ConstantParams");
-        FParams->LoadComplexParamFromXML(dataParams.child("ComplexParams"));
-        FParams->LoadCalcParamFromXML(dataParams.child("CalcParams"));
-        FTable->RefreshConstatntParamList(constants, false);
-        FTable->RefreshComplexParamList(false);
-        FTable->RefreshCalcParamList(false);
-        FParams->RefreshCalcParamLinks();
+        ReplaceStoredParams(dataParams);
         LoadEmbededImage(parsed.Root, FEmbededImageList);
         SetPictureViewParam();
     }
@@ -172,6 +163,20 @@ QString TTavkaWorkspace::ReplaceOldShablonTarget(const QString& fileName)
     if (chosen.isEmpty() || IsOldShablon(chosen))
         return QString();
     return chosen;
+}
+
+void TTavkaWorkspace::ReplaceStoredParams(const pugi::xml_node& dataParams)
+{
+    // Complex and calculated parameters first, then the constants: a
+    // constant whose name another parameter has is dropped.
+    FParams->ClearStorageParams();
+    const QString constants = XmlText(dataParams, "ConstantParams");
+    FParams->LoadComplexParamFromXML(dataParams.child("ComplexParams"));
+    FParams->LoadCalcParamFromXML(dataParams.child("CalcParams"));
+    FTable->RefreshConstatntParamList(constants, false);
+    FTable->RefreshComplexParamList(false);
+    FTable->RefreshCalcParamList(false);
+    FParams->RefreshCalcParamLinks();
 }
 
 void TTavkaWorkspace::SetPictureViewParam()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace layout { class TPreparedReport; }
+
 // The kinds of files the standard open and save dialogs ask for.
 enum TTypeFile { tfData, tfShablon, tfZip, tfDbf, tfTxt };
 
@@ -34,4 +36,7 @@ public:
     // A file to open or to save to; empty when the person cancelled.
     virtual QString OpenFileName(const TFileDialogRequest& request) = 0;
     virtual QString SaveFileName(const TFileDialogRequest& request) = 0;
+    // Shows prepared labels in the preview (modal); the person prints or
+    // exports from there.
+    virtual void ShowPreview(const layout::TPreparedReport& report) = 0;
 };

@@ -1,5 +1,7 @@
 #include "scripted_user_interface.h"
 
+#include "layout/print_layout.h"
+
 void TScriptedUserInterface::ErrBox(const QString& text)
 {
     Messages.append({TMessage::Error, text});
@@ -36,4 +38,9 @@ QStringList TScriptedUserInterface::Texts(TMessage::TKind kind) const
             texts.append(message.Text);
     }
     return texts;
+}
+
+void TScriptedUserInterface::ShowPreview(const layout::TPreparedReport& report)
+{
+    Messages.append({TMessage::Preview, QStringLiteral("%1 pages, %2 labels").arg(report.PageCount()).arg(report.LabelCount())});
 }

@@ -13,7 +13,7 @@ class TScriptedUserInterface : public TUserInterface
 public:
     struct TMessage
     {
-        enum TKind { Error, Information, Question, OpenFile, SaveFile } Kind;
+        enum TKind { Error, Information, Question, OpenFile, SaveFile, Preview } Kind;
         QString Text;
     };
 
@@ -31,6 +31,8 @@ public:
     bool MsgDlgYesNo(const QString& text) override;
     QString OpenFileName(const TFileDialogRequest& request) override;
     QString SaveFileName(const TFileDialogRequest& request) override;
+    // Records the preview: its text is "<pages> pages, <labels> labels".
+    void ShowPreview(const layout::TPreparedReport& report) override;
 
     QStringList Texts(TMessage::TKind kind) const;
 };

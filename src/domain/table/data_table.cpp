@@ -165,8 +165,15 @@ void TDataTable::SetCellText(int record, TDataColumn* column, const QString& tex
     if (!column || !column->IsStored() || record < 0 || record >= FRecordCount)
         return;
     column->Cells().Set(record, text);
-    if (FDataUpdateDepth == 0)
+    if (FDataUpdateDepth == 0 && FCellUpdateDepth == 0)
         emit dataChanged(index(record, 0), index(record, ColumnCount() - 1));
+}
+
+void TDataTable::EndCellUpdate()
+{
+    if (FCellUpdateDepth > 0 && --FCellUpdateDepth == 0 && FDataUpdateDepth == 0 && FRecordCount > 0 &&
+        ColumnCount() > 0)
+        emit dataChanged(index(0, 0), index(FRecordCount - 1, ColumnCount() - 1));
 }
 
 void TDataTable::ResizeStores()

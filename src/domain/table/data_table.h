@@ -107,6 +107,10 @@ public:
     // end. Nested calls are counted.
     void BeginDataUpdate();
     void EndDataUpdate();
+    // Many cell writes without a signal each: one change of all cells at
+    // the end; unlike a data update the view keeps its rows meanwhile.
+    void BeginCellUpdate() { ++FCellUpdateDepth; }
+    void EndCellUpdate();
     // Appends empty records (inside a data update for speed).
     void AppendRecords(int count);
     // Inserts empty records before the record index (at the end when the
@@ -174,6 +178,7 @@ private:
     std::vector<std::unique_ptr<TDataColumn>> FColumns;
     int FRecordCount = 0;
     int FDataUpdateDepth = 0;
+    int FCellUpdateDepth = 0;
     bool FUpadteControls = false;
     bool FEditMode = false;
     bool FGroupedByError = false;

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Starts a CUPS scheduler with a cups-pdf queue "PDF" writing into
+# /var/spool/cups-pdf/out, when none runs: the tests print silently to it.
+# Needs root (or sudo); does nothing when CUPS is already running with it.
+set -u
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null && sudo -n true 2>/dev/null || { echo "cups: needs root; printing tests will skip"; exit 0; }
+  SUDO="sudo"
+fi
+command -v cupsd >/dev/null || [ -x /usr/sbin/cupsd ] || { echo "cups: not installed; printing tests will skip"; exit 0; }
+
+OUT=/var/spool/cups-pdf/out
+$SUDO mkdir -p "$OUT" && $SUDO chmod 1777 "$OUT"
+if [ -f /etc/cups/cups-pdf.conf ]; then
+  $SUDO sed -i "s|^#\{0,1\}Out .*|Out $OUT|" /etc/cups/cups-pdf.conf
+fi
+if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
+  $SUDO /usr/sbin/cupsd || { echo "cups: cupsd did not start; printing tests will skip"; exit 0; }
+  for _ in $(seq 1 50); do
+    lpstat -r 2>/dev/null | grep -q 'is running' && break
+    sleep 0.1
+  done
+fi
+if ! lpstat -p PDF >/dev/null 2>&1; then
+  $SUDO lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null ||
+    { echo "cups: cannot create the PDF queue; printing tests will skip"; exit 0; }
+fi
+$SUDO lpadmin -d PDF 2>/dev/null || true

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "layout/print_layout.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The rows of a queue item: per label copy, the raw and the transliterated
+// value of every column.
+class TStringDataGrid
+{
+public:
+    struct TRow
+    {
+        std::vector<QString> Raw;
+        std::vector<QString> Translated;
+    };
+
+    int AddRow(int columnCount);
+    void Clear() { FRows.clear(); }
+    int Count() const { return static_cast<int>(FRows.size()); }
+    TRow& Row(int index) { return FRows[static_cast<size_t>(index)]; }
+    const TRow& Row(int index) const { return FRows[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<TRow> FRows;
+};
+
+// One batch of labels that share a template: a snapshot of the parameter
+// values, one row per label copy. As a label source it answers the
+// renderer's variables: "Дата печати", "TV:<name>" (transliterated) and
+// the column names.
+class TPrintQueueItem : public layout::TLabelSource
+{
+public:
+    QString ShablonFileName;
+
+    // A name already present (letter case ignored) is not added again.
+    void AddColumn(const QString& name);
+    bool ColumnExists(const QString& name) const;
+    int ColumnCount() const { return FColumnCount; }
+    // A row of empty cells; returns its index.
+    int AddRow();
+    QString GetCellByNameValue(const QString& colName, int row, bool isTranslate) const;
+    void SetCellByNameValue(const QString& colName, int row, bool isTranslate, const QString& value);
+    // The slot of a column (-1 when none) and direct cell access by slot.
+    int ColumnSlot(const QString& name) const;
+    void SetCell(int row, int slot, const QString& raw, const QString& translated);
+
+    // The dataset's current row while the item renders.
+    int CurrIndex = 0;
+
+    int RowCount() const override { return FData.Count(); }
+    bool Value(int row, const QString& name, QString& value) const override;
+
+private:
+    QHash<QString, int> FCols; // case-folded name -> slot
+    int FColumnCount = 0;
+    TStringDataGrid FData;
+};
+
+class TPrintQueue
+{
+public:
+    std::shared_ptr<TPrintQueueItem> AddItem();
+    void Clear();
+    int Count() const { return static_cast<int>(FItems.size()); }
+    const std::shared_ptr<TPrintQueueItem>& Item(int index) const { return FItems[static_cast<size_t>(index)]; }
+    int LabelCount() const;
+
+    TPrintQueueItem* CurrItem = nullptr;
+
+private:
+    std::vector<std::shared_ptr<TPrintQueueItem>> FItems;
+};

@@ -1,0 +1,298 @@
+// The data check before printing: parameters the label names, elements
+// outside the label, barcode limits and complex-parameter sizes.
+
+#include "tavka_workspace.h"
+
+#include "user_interface.h"
+#include "domain/files/localization.h"
+#include "domain/files/log.h"
+#include "domain/params/complex_param.h"
+#include "domain/params/param_list.h"
+#include "domain/params/param_text.h"
+#include "domain/table/data_table.h"
+#include "layout/barcodes.h"
+#include "layout/layout_objects.h"
+#include "layout/text_template.h"
+
+namespace {
+
+// The name a barcode expression or a bracketed text names: brackets, angle
+// brackets and the "TV:" prefix of the transliterated form are not part
+// of the parameter's name.
+QString NamedParameter(QString name)
+{
+    name = name.trimmed();
+    if (name.size() >= 2 && name.front() == u'[' && name.back() == u']')
+        name = name.mid(1, name.size() - 2).trimmed();
+    if (name.size() >= 2 && name.front() == u'<' && name.back() == u'>')
+        name = name.mid(1, name.size() - 2).trimmed();
+    if (name.startsWith(QLatin1String("TV:")))
+        name = name.mid(3);
+    return name;
+}
+
+// The text after the first "[" up to the first "]"; false without both.
+bool ExtractParametr(const QString& text, QString& name)
+{
+    const qsizetype open = text.indexOf(u'[');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u']', open);
+    if (open < 0 || close < 0)
+        return false;
+    name = text.mid(open + 1, close - open - 1);
+    return true;
+}
+
+bool DigitsOnly(const QString& text)
+{
+    for (QChar ch : text) {
+        if (ch < u'0' || ch > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TTavkaWorkspace::ReportProblem(const QString& text)
+{
+    if (FSilentMode)
+        AddToLog(text);
+    else
+        FUI.ErrBox(text);
+}
+
+std::vector<layout::TBarcodeView*> TTavkaWorkspace::FindAllBarcode() const
+{
+    std::vector<layout::TBarcodeView*> barcodes;
+    if (layout::TReportPage* page = FShablon->FirstReportPage()) {
+        page->ForEach([&](layout::TLayoutObject& object) {
+            if (object.Kind() == layout::TObjectKind::Barcode)
+                barcodes.push_back(static_cast<layout::TBarcodeView*>(&object));
+        });
+    }
+    return barcodes;
+}
+
+bool TTavkaWorkspace::CheckParamInLabel()
+{
+    layout::TReportPage* page = FShablon->FirstReportPage();
+    if (!page)
+        return false;
+    auto known = [this](const QString& name) {
+        return FParams->ParamByNameExists(name) || name == _("Дата печати") || name == _("Копий");
+    };
+    QString missing;
+    QString element;
+    page->ForEach([&](const layout::TLayoutObject& object) {
+        if (!missing.isNull() || &object == page)
+            return;
+        if (object.Kind() == layout::TObjectKind::Barcode) {
+            const QString name = NamedParameter(static_cast<const layout::TBarcodeView&>(object).Expression);
+            if (!known(name)) {
+                missing = name;
+                element = object.Name;
+            }
+        } else if (object.Kind() == layout::TObjectKind::Memo) {
+            const QString& text = static_cast<const layout::TMemoView&>(object).Text;
+            for (qsizetype open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', open + 1)) {
+                const qsizetype close = text.indexOf(u']', open);
+                const QString name = NamedParameter(close < 0 ? QString() : text.mid(open + 1, close - open - 1));
+                if (!known(name)) {
+                    missing = name.isNull() ? QStringLiteral("") : name;
+                    element = object.Name;
+                    break;
+                }
+                if (close < 0)
+                    break;
+                open = close;
+            }
+        }
+    });
+    if (missing.isNull())
+        return false;
+    ReportProblem(_("Не найден параметр %s используемый в %s", {missing, element}));
+    return true;
+}
+
+void TTavkaWorkspace::ActionShowErrorDataExecute()
+{
+    if (FShablon->ReportPages().size() != 1)
+        return;
+    FIsComplexError = false;
+    bool errors = false;
+    FTable->SetUpdatingControls(true);
+    if (CheckParamInLabel()) {
+        FTable->SetUpdatingControls(false);
+        return;
+    }
+
+    TDataColumn* errorColumn = FTable->ErrorColumn();
+    auto write = [&](int record, const QString& text) { FTable->SetCellText(record, errorColumn, text); };
+    const int records = FTable->RecordCount();
+    std::vector<layout::TBarcodeView*> barcodes = FindAllBarcode();
+
+    std::vector<int> shown;
+    for (int row = 0; row < FTable->ShownRowCount(); ++row)
+        shown.push_back(FTable->RecordAtRow(row));
+    FTable->BeginCellUpdate();
+    QString conversionError;
+    try {
+        // Barcode limits, per record by record index.
+        std::vector<int> failed(static_cast<size_t>(records), 0); // 0 none, 1 passed, 2 failed
+        for (const layout::TBarcodeView* barcode : barcodes) {
+            const QString name = NamedParameter(barcode->Expression);
+            const TParamTag* param = name.isEmpty() ? nullptr : FParams->ParamByName(name);
+            if (!param)
+                continue;
+            const int limit = layout::BarcodeMaxLength(barcode->BarType, barcode->CalcCheckSum);
+            const bool digitsOnly = layout::BarcodeDigitsOnly(barcode->BarType);
+            for (int record = 0; record < records; ++record) {
+                FParams->SetCurrentIndex(record);
+                const QString value = param->GetValue();
+                QString message;
+                if (digitsOnly && !DigitsOnly(value))
+                    message = _("Ошибка: Данные содержат буквы, а выбранный штрихкод может содержать только цифры");
+                else if (value.size() > limit)
+                    message = _("Ошибка: Длина надписи превышает максимально допустимую форматом штрихкода");
+                auto& state = failed[static_cast<size_t>(record)];
+                if (!message.isEmpty()) {
+                    write(record, message);
+                    state = 2;
+                    errors = true;
+                } else if (state == 0) {
+                    state = 1;
+                }
+            }
+        }
+        for (int record = 0; record < records; ++record) {
+            if (failed[static_cast<size_t>(record)] == 1)
+                write(record, _("Корректные данные"));
+        }
+
+        // Members longer than their length, records the view lets through.
+        for (const TParamTag* param : FParams->ComplexList()) {
+            const auto* complex = static_cast<const TComplexParam*>(param);
+            if (complex->IsChangedSize)
+                continue;
+            for (int record : shown) {
+                FParams->SetCurrentIndex(record);
+                for (const QString& line : complex->ParamList()) {
+                    const TParamTag* member = FParams->ParamByName(ComplexMemberName(line));
+                    if (!member)
+                        continue;
+                    if (member->GetValue().size() > StrToInt(ComplexMemberLength(line))) {
+                        write(record, _("Предупреждение: Длина параметра, входящего в составной параметр %s, превышает максимально допустимый размер",
+                                        {complex->Name()}));
+                        FIsComplexError = true;
+                        errors = true;
+                        break;
+                    }
+                }
+            }
+        }
+
+        // Transliterated complex values of barcodes.
+        for (const layout::TBarcodeView* barcode : barcodes) {
+            const TParamTag* param = FParams->ParamByName(NamedParameter(barcode->Expression));
+            if (!param || param->TypeParam() != tpComplex)
+                continue;
+            const auto* complex = static_cast<const TComplexParam*>(param);
+            if (complex->IsChangedSize)
+                continue;
+            const int full = complex->GetFullLength();
+            for (int record = 0; record < records; ++record) {
+                if (complex->GetValuesTranstale(record).size() > full) {
+                    write(record, _("Ошибка: Данные составного параметра %s при транслитерации превосходят максимальный размер",
+                                    {complex->Name()}));
+                    errors = true;
+                }
+            }
+        }
+    } catch (const TConvertError& error) {
+        conversionError = error.Message();
+    }
+    FParams->SetCurrentIndex(0);
+    FTable->EndCellUpdate();
+    FTable->SetUpdatingControls(false);
+    if (!conversionError.isEmpty()) {
+        ReportProblem(conversionError);
+        return;
+    }
+
+    if (errors) {
+        FTable->SetGroupedByError(true);
+        if (!(FIsComplexError && FTable->GroupedByError()))
+            ReportProblem(_("Найдены ошибки в данных для тавки"));
+    } else {
+        FTable->SetGroupedByError(false);
+    }
+    emit TableStateChanged();
+}
+
+bool TTavkaWorkspace::ErrorInvalidSizeElem(QString& list, QStringList* names)
+{
+    list.clear();
+    QStringList selection;
+    layout::TReportPage* page = FShablon->FirstReportPage();
+    if (!page)
+        return false;
+    page->ForEach([&](const layout::TLayoutObject& object) {
+        if (&object == page)
+            return;
+        const bool inside = object.Left >= 0 && object.Top >= 0 && object.Left + object.Width <= page->Width &&
+                            object.Top + object.Height <= page->Height;
+        if (inside)
+            return;
+        selection.append(object.Name);
+        QString description = object.Name;
+        QString name;
+        if (object.Kind() == layout::TObjectKind::Memo &&
+            ExtractParametr(static_cast<const layout::TMemoView&>(object).Text, name)) {
+            description += QStringLiteral(": ") + name;
+        } else if (object.Kind() == layout::TObjectKind::Barcode) {
+            const QString& expression = static_cast<const layout::TBarcodeView&>(object).Expression;
+            if (!expression.trimmed().isEmpty()) {
+                if (!expression.startsWith(u'['))
+                    description += u':' + expression;
+                else if (ExtractParametr(expression, name))
+                    description += QStringLiteral(": ") + name;
+            }
+        }
+        list += description + QStringLiteral("\n\r");
+    });
+    emit DesignerSelectionRequested(selection);
+    if (names)
+        *names = selection;
+    return !selection.isEmpty();
+}
+
+bool TTavkaWorkspace::GetIsErrorExists()
+{
+    QString list;
+    if (ErrorInvalidSizeElem(list)) {
+        const QString message = _("Найдены элементы выходящие за границы тавки:%s", {list});
+        if (FSilentMode) {
+            AddToLog(message);
+        } else {
+            FUI.ErrBox(message);
+            emit WorkWindowRequested(0);
+            return true;
+        }
+    }
+    ActionShowErrorDataExecute();
+    bool result = false;
+    if (FIsComplexError && FTable->GroupedByError()) {
+        if (FSilentMode) {
+            AddToLog(_("Найдены ошибки в составном параметре"));
+            result = false;
+        } else {
+            result = !FUI.MsgDlgYesNo(_("Найдены ошибки в составном параметре") + QStringLiteral("\n\r") +
+                                      _("Продолжить печать данных?"));
+        }
+    } else {
+        result = FTable->GroupedByError();
+    }
+    if (result)
+        emit WorkWindowRequested(1);
+    return result;
+}

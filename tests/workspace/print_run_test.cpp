@@ -1,0 +1,319 @@
+#include "domain/files/program_options.h"
+#include "domain/files/program_paths.h"
+#include "domain/params/complex_param.h"
+#include "domain/params/param_list.h"
+#include "domain/table/data_table.h"
+#include "domain/table/data_view.h"
+#include "layout/layout_objects.h"
+#include "layout/printer_service.h"
+#include "layout/units.h"
+#include "support/qt_print.h"
+#include "support/scripted_user_interface.h"
+#include "support/test_environment.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace layout;
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class PrintRunTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Folder = TTestEnvironment::TempFolder();
+        TProgramPaths::SetExePath(Folder + QStringLiteral("/program"));
+        TProgramPaths::SetAppDataPath(Folder + QStringLiteral("/appdata"));
+        QDir().mkpath(Folder + QStringLiteral("/program"));
+        Workspace = std::make_unique<TTavkaWorkspace>(UI);
+        Workspace->LoadParamTavka();
+    }
+
+    QString Path(const QString& name) const { return Folder + u'/' + name; }
+
+    // A 60 x 40 mm label showing a text; 2 x 2 on a 140 x 100 mm sheet.
+    void MakeLabel(const QString& text, const QString& saveAs = QString())
+    {
+        Workspace->NewShablon();
+        TReportPage* page = Workspace->Shablon().FirstReportPage();
+        page->PaperWidth = 60;
+        page->PaperHeight = 40;
+        page->UpdateDimensions();
+        auto memo = std::make_unique<TMemoView>();
+        memo->Name = QStringLiteral("Memo1");
+        memo->Left = MmToUnits(2);
+        memo->Top = MmToUnits(2);
+        memo->Width = MmToUnits(56);
+        memo->Height = MmToUnits(8);
+        memo->Text = text;
+        page->AddChild(std::move(memo));
+        Workspace->ParamTavka.Page = {0, 256, 140, 100, {5, 5, 5, 5}};
+        Workspace->ParamTavka.dx = 0;
+        Workspace->ParamTavka.dy = 0;
+        if (!saveAs.isEmpty()) {
+            QDir().mkpath(QFileInfo(saveAs).absolutePath());
+            ASSERT_TRUE(Workspace->SaveShablonToFile(saveAs));
+        }
+    }
+
+    TBarcodeView* AddBarcode(const QString& kind, const QString& expression, bool check = false)
+    {
+        auto barcode = std::make_unique<TBarcodeView>();
+        barcode->Name = Workspace->Shablon().UniqueName(QStringLiteral("BarCode"));
+        barcode->Left = MmToUnits(2);
+        barcode->Top = MmToUnits(12);
+        barcode->Width = MmToUnits(50);
+        barcode->Height = MmToUnits(20);
+        barcode->BarType = kind;
+        barcode->Expression = expression;
+        barcode->CalcCheckSum = check;
+        return static_cast<TBarcodeView*>(Workspace->Shablon().FirstReportPage()->AddChild(std::move(barcode)));
+    }
+
+    void LoadData(const QString& text)
+    {
+        WriteTestFile(Path(QStringLiteral("data.tav")), "\xEF\xBB\xBF" + text.toUtf8());
+        Workspace->SetDataFile(QString());
+        ASSERT_TRUE(Workspace->OpenDataFile(Path(QStringLiteral("data.tav"))));
+    }
+
+    QStringList ErrorCells() const
+    {
+        QStringList cells;
+        for (int r = 0; r < Workspace->Table().RecordCount(); ++r)
+            cells.append(Workspace->Table().CellText(r, Workspace->Table().ErrorColumn()));
+        return cells;
+    }
+
+    QString Folder;
+    TScriptedUserInterface UI;
+    std::unique_ptr<TTavkaWorkspace> Workspace;
+};
+
+} // namespace
+
+TEST_F(PrintRunTest, QueueItemsFollowTheRowsTemplates)
+{
+    MakeLabel(QStringLiteral("A [Деталь]"), Path(QStringLiteral("a/label.tv")));
+    MakeLabel(QStringLiteral("B [Деталь]"), Path(QStringLiteral("b/label.tv")));
+    const QString a = Path(QStringLiteral("a/label.tv"));
+    const QString b = Path(QStringLiteral("b/label.tv"));
+    LoadData(QStringLiteral("Деталь\tЦвет\tШаблон тавки\tTAVCopies\r\n"
+                            "Бок\tВенге\t%1\t2\r\nПолка\tБелый\t%1\t1\r\nДно\tДуб\t%2\t0\r\n"
+                            "Дверь\tЯсень\t%2\t1\r\nЦоколь\tВенге\t%1\t1\r\n").arg(a, b));
+    Workspace->LoadPrintQueue();
+    TPrintQueue& queue = Workspace->FPrintQueue;
+    ASSERT_EQ(queue.Count(), 3) << "templates A, B, A give three items";
+    EXPECT_EQ(queue.Item(0)->ShablonFileName, a);
+    EXPECT_EQ(queue.Item(0)->RowCount(), 3) << "2 copies of Бок and 1 of Полка";
+    EXPECT_EQ(queue.Item(1)->ShablonFileName, b);
+    EXPECT_EQ(queue.Item(1)->RowCount(), 1) << "Дно has 0 copies: no label, but it starts the item";
+    EXPECT_EQ(queue.Item(2)->RowCount(), 1);
+    QString value;
+    ASSERT_TRUE(queue.Item(0)->Value(0, QStringLiteral("TV:Цвет"), value));
+    EXPECT_EQ(value, QStringLiteral("Venge"));
+    ASSERT_TRUE(queue.Item(0)->Value(0, QStringLiteral("Цвет"), value));
+    EXPECT_EQ(value, QStringLiteral("Венге"));
+    ASSERT_TRUE(queue.Item(1)->Value(0, QStringLiteral("Деталь"), value));
+    EXPECT_EQ(value, QStringLiteral("Дверь"));
+    EXPECT_FALSE(queue.Item(0)->ColumnExists(QStringLiteral("Копий")));
+
+    // Tasks print the named records in their order, whatever the view.
+    Workspace->Table().View().sort(Workspace->Table().IndexOfColumn(Workspace->Table().FindColumnByName(QStringLiteral("Деталь"))));
+    Workspace->FPrintTasks.ParseData(QStringLiteral("2,2:1,1"), Workspace->Table().RecordCount());
+    Workspace->LoadPrintQueue();
+    ASSERT_EQ(queue.Count(), 1);
+    ASSERT_EQ(queue.Item(0)->RowCount(), 3);
+    ASSERT_TRUE(queue.Item(0)->Value(2, QStringLiteral("Деталь"), value));
+    EXPECT_EQ(value, QStringLiteral("Бок"));
+
+    // The run renders each item with its own template, though both files
+    // are called label.tv.
+    Workspace->FPrintTasks.Clear();
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("out.pdf"));
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {Path(QStringLiteral("out.pdf")), QStringLiteral("-")});
+    EXPECT_EQ(text.count(QStringLiteral("A Бок")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("B Дверь")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("A Цоколь")), 1);
+    EXPECT_EQ(Workspace->ShablonFile(), b) << "the designer shows the last template the run opened";
+    EXPECT_TRUE(Workspace->FPrintTasks.IsEmpty());
+}
+
+TEST_F(PrintRunTest, BarcodeChecksAndTheirMessages)
+{
+    MakeLabel(QStringLiteral("[Код]"));
+    AddBarcode(QStringLiteral("bcCodeEAN13"), QStringLiteral("[Код]"), true);
+    LoadData(QStringLiteral("Код\r\n460123456789\r\n4601234567893\r\n46012345678A\r\n123\r\n"));
+    Workspace->ActionShowErrorDataExecute();
+    EXPECT_EQ(ErrorCells(), QStringList({"Корректные данные",
+                                         "Ошибка: Длина надписи превышает максимально допустимую форматом штрихкода",
+                                         "Ошибка: Данные содержат буквы, а выбранный штрихкод может содержать только цифры",
+                                         "Корректные данные"}));
+    EXPECT_TRUE(Workspace->Table().GroupedByError());
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error), QStringList({"Найдены ошибки в данных для тавки"}));
+
+    // Without the check digit, 13 digits pass; a second barcode that fails
+    // leaves the first one's message.
+    static_cast<TBarcodeView*>(Workspace->Shablon().FindObject(QStringLiteral("BarCode1")))->CalcCheckSum = false;
+    AddBarcode(QStringLiteral("bcCode128B"), QStringLiteral("Код"));
+    LoadData(QStringLiteral("Код\r\n4601234567893\r\n%1\r\n").arg(QString(255, u'7')));
+    Workspace->ActionShowErrorDataExecute();
+    EXPECT_EQ(ErrorCells(), QStringList({"Корректные данные",
+                                         "Ошибка: Длина надписи превышает максимально допустимую форматом штрихкода"}));
+}
+
+TEST_F(PrintRunTest, AMissingParameterStopsTheCheck)
+{
+    MakeLabel(QStringLiteral("[Деталь] [TV:Деталь] [Дата печати] [Нет]"));
+    LoadData(QStringLiteral("Деталь\r\nБок\r\n"));
+    Workspace->ActionShowErrorDataExecute();
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error), QStringList({"Не найден параметр Нет используемый в Memo1"}));
+    EXPECT_EQ(ErrorCells(), QStringList({""}));
+    EXPECT_FALSE(Workspace->Table().GroupedByError());
+}
+
+TEST_F(PrintRunTest, ComplexMemberWarningsAskBeforePrinting)
+{
+    MakeLabel(QStringLiteral("[Код]"));
+    LoadData(QStringLiteral("Заказ\r\n12345\r\n12\r\n"));
+    auto* code = Workspace->Params().Add<TComplexParam>(QStringLiteral("Код"));
+    code->ParamList() = QStringList{QStringLiteral("Заказ=3")};
+    code->AddChar = u'0';
+    code->ReplaceChar = u'_';
+    Workspace->Table().RefreshComplexParamList(true);
+
+    Workspace->ActionShowErrorDataExecute();
+    EXPECT_EQ(ErrorCells()[0], QStringLiteral("Предупреждение: Длина параметра, входящего в составной параметр Код, превышает максимально допустимый размер"));
+    EXPECT_TRUE(Workspace->FIsComplexError);
+    EXPECT_TRUE(Workspace->Table().GroupedByError());
+    EXPECT_TRUE(UI.Messages.isEmpty()) << "a warning alone shows no error box";
+
+    UI.YesNoAnswers = {false, true};
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors) << "No stops the print";
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Question).front(),
+              QStringLiteral("Найдены ошибки в составном параметре\n\rПродолжить печать данных?"));
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Preview), QStringList({"1 pages, 2 labels"}));
+    EXPECT_TRUE(Workspace->Table().GroupedByError()) << "the grouping comes back after the run";
+
+    // Silent: logged, and the print goes on.
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("silent.pdf"));
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("Найдены ошибки в составном параметре")));
+}
+
+TEST_F(PrintRunTest, ThePageMustHoldTheLabelAndItsMargins)
+{
+    MakeLabel(QStringLiteral("x"));
+    Workspace->Shablon().FirstReportPage()->PaperWidth = 200;
+    Workspace->Shablon().FirstReportPage()->UpdateDimensions();
+    Workspace->ParamTavka.Page = {0, 9, 210, 297, {10, 10, 10, 10}};
+    LoadData(QStringLiteral("A\r\n1\r\n"));
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPageTooSmall);
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error),
+              QStringList({"Размер страницы с учетом отступов должен быть больше или равен 220 x 60 мм"}));
+
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("big.pdf"));
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("220 x 60 мм")));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("big.pdf"))));
+
+    // An element left of the label is outside it.
+    Workspace->Shablon().FindObject(QStringLiteral("Memo1"))->Left = -1;
+    QString list;
+    EXPECT_TRUE(Workspace->ErrorInvalidSizeElem(list));
+    EXPECT_EQ(list, QStringLiteral("Memo1\n\r"));
+}
+
+TEST_F(PrintRunTest, SilentImagesAreNamedByPageInTheirFormat)
+{
+    MakeLabel(QStringLiteral("[A]"));
+    LoadData(QStringLiteral("A\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n"));
+    Workspace->FSilentMode = true;
+    Workspace->FExportToImageMode = true;
+    Workspace->FExportImageDir = Path(QStringLiteral("images"));
+    Workspace->FExportImageExt = QStringLiteral(".png");
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    const QStringList files = QDir(Path(QStringLiteral("images"))).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QStringList({"label.1.png", "label.2.png"})) << "4 labels per 140 x 100 mm page";
+    EXPECT_TRUE(ReadTestFile(Path(QStringLiteral("images/label.1.png"))).startsWith("\x89PNG"));
+    EXPECT_EQ(QImage(Path(QStringLiteral("images/label.1.png"))).width(), qRound(140 / 25.4 * 300));
+}
+
+TEST_F(PrintRunTest, CuttingSimulatorArguments)
+{
+    Workspace->SetDataFile(QStringLiteral("/orders/order.tav"));
+    Workspace->FPrintTasks.ParseData(QStringLiteral("1,1:=12"), 5);
+    EXPECT_EQ(Workspace->CuttingSimulatorArguments(), QStringLiteral("\"/SIM=order.sim\" /SCREEN=99 /CUT_ID=12"));
+    EXPECT_EQ(Workspace->FPrintTasks.SimulationCutID(), 0);
+    EXPECT_EQ(Workspace->CuttingSimulatorArguments(), QString()) << "only the first time after a cut number";
+    Workspace->FPrintTasks.SetSimulationCutID(3);
+    Workspace->FRunCSWithParam = false;
+    EXPECT_EQ(Workspace->CuttingSimulatorArguments(), QString());
+}
+
+TEST_F(PrintRunTest, SilentPrintOnACupsQueue)
+{
+    if (!TPrinterService::Printers().contains(QStringLiteral("PDF")))
+        GTEST_SKIP() << "no CUPS queue \"PDF\" (cups-pdf): scripts/cups.sh starts one";
+    QString out;
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly)) {
+        const QRegularExpression outLine(QStringLiteral("^Out\\s+(\\S+)"), QRegularExpression::MultilineOption);
+        const auto match = outLine.match(QString::fromUtf8(conf.readAll()));
+        if (match.hasMatch())
+            out = match.captured(1);
+    }
+    if (out.isEmpty() || out.contains(u'$'))
+        GTEST_SKIP() << "cups-pdf writes into a home folder; scripts/cups.sh sets its output folder";
+    for (const QString& old : QDir(out).entryList({QStringLiteral("*.pdf")}))
+        QFile::remove(out + u'/' + old);
+
+    MakeLabel(QStringLiteral("Заказ [N]"));
+    AddBarcode(QStringLiteral("bcCode128B"), QStringLiteral("[N]"));
+    LoadData(QStringLiteral("N\r\nZAKAZ-1\r\nZAKAZ-2\r\nZAKAZ-3\r\nZAKAZ-4\r\nZAKAZ-5\r\n"));
+    Workspace->FSilentMode = true;
+    Workspace->FPrinterName = QStringLiteral("PDF");
+    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+
+    // The queue finishes the job a little later.
+    QString pdf;
+    for (int i = 0; i < 300 && pdf.isEmpty(); ++i) {
+        QThread::msleep(100);
+        const QStringList found = QDir(out).entryList({QStringLiteral("*.pdf")});
+        const bool busy = !RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("PDF")}).trimmed().isEmpty();
+        if (!found.isEmpty() && !busy && QFileInfo(out + u'/' + found.front()).size() > 0)
+            pdf = out + u'/' + found.front();
+    }
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue in " << out.toStdString();
+    EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+    const QString png = Folder + QStringLiteral("/page");
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, png});
+    const QStringList pages = QDir(Folder).entryList({QStringLiteral("page*.png")});
+    ASSERT_FALSE(pages.isEmpty());
+    const QString decoded = RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), Folder + u'/' + pages.front()});
+    EXPECT_TRUE(decoded.contains(QStringLiteral("ZAKAZ-1"))) << decoded.toStdString();
+}
