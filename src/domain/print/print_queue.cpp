@@ -65,7 +65,7 @@ void TPrintQueueItem::SetCell(int row, int slot, const QString& raw, const QStri
 bool TPrintQueueItem::Value(int row, const QString& name, QString& value) const
 {
     // The print date is the program's own resource text, not translated.
-    if (name == QLatin1String("Дата печати")) {
+    if (name == QStringLiteral("Дата печати")) {
         value = TSystemLocale::ShortDate(QDate::currentDate());
         return true;
     }
