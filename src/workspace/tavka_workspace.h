@@ -185,6 +185,29 @@ public:
     // Starts the cutting simulator when the commands asked for it.
     void RunCuttingSimulator();
 
+    // ---- commands -------------------------------------------------------
+    struct TCommandResult
+    {
+        bool CloseRequested = false; // "/CLOSE" or "/STOP": end after the text
+        bool Stopped = false;        // "/N=" with an empty range ended the text
+        bool FileProblems = false;   // a data file or template could not be used
+        bool Printed = false;        // the text asked for a print
+        TPrintRunResult PrintResult = prPrinted;
+    };
+    // Splits, orders and performs the commands of one text; a print the
+    // text asks for runs at its end.
+    TCommandResult ReadParamExecuting(const QString& text);
+    // The commands of the last text, in the order they ran.
+    const QStringList& RunParams() const { return FRunParams; }
+    // The next label number of "/PRINT_NEXT".
+    qint32 FNumStart = 0;
+    // Whether the person may sort and filter the table ("/NOMOVE_DATA").
+    bool MoveData() const { return FMoveData; }
+    void SetMoveData(bool moveData);
+    // Writes "TavkaHelp.txt" into the program folder.
+    bool SaveHelp();
+    static QByteArray HelpFileBytes();
+
     TTableActionState TableActions(const std::optional<int>& selectedPanelTag = std::nullopt) const;
     TTableFooter Footer(int focusedRecord) const;
 
@@ -200,6 +223,7 @@ signals:
     void DesignerSelectionRequested(const QStringList& names);
     // A template edited for a host was saved: tell the host, then close.
     void HostTemplateSaved();
+    void MoveDataChanged(bool moveData);
 
 private:
     // The "Pictures" folder beside a data file being opened, with the
@@ -229,4 +253,6 @@ private:
     TEmbededImageList FEmbededImageList;
     QString FCaption;
     bool FInteractive = true;
+    QStringList FRunParams;
+    bool FMoveData = true;
 };
