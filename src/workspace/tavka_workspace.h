@@ -207,6 +207,8 @@ public:
     // Writes "TavkaHelp.txt" into the program folder.
     bool SaveHelp();
     static QByteArray HelpFileBytes();
+    // Its lines (the program's own Russian text).
+    static QStringList HelpLines();
 
     TTableActionState TableActions(const std::optional<int>& selectedPanelTag = std::nullopt) const;
     TTableFooter Footer(int focusedRecord) const;

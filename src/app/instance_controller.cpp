@@ -1,0 +1,47 @@
+#include "instance_controller.h"
+
+#include "host_windows.h"
+#include "domain/files/program_options.h"
+
+#include <QTimer>
+
+TInstanceController::TInstanceController(TTavkaWorkspace& workspace, THostWindows& hostWindows, QObject* parent)
+    : QObject(parent)
+    , FWorkspace(workspace)
+    , FHostWindows(hostWindows)
+{
+    connect(&FWorkspace, &TTavkaWorkspace::HostTemplateSaved, this, [this] {
+        FHostWindows.NotifyTemplateSaved(FWorkspace.OptionProgram().FExtProgramHandle);
+        emit CloseRequested();
+    });
+}
+
+TTavkaWorkspace::TCommandResult TInstanceController::WMCopyData(const QString& text)
+{
+    const TTavkaWorkspace::TCommandResult result = FWorkspace.ReadParamExecuting(text);
+    FWorkspace.RunCuttingSimulator();
+    // Posted: the cutting program comes forward after the text is done.
+    QTimer::singleShot(0, this, [this] { FHostWindows.FindPlaven(); });
+    if (result.CloseRequested)
+        QTimer::singleShot(0, this, &TInstanceController::CloseRequested);
+    return result;
+}
+
+int ExitStatus(const TTavkaWorkspace::TCommandResult& result)
+{
+    if (result.Printed) {
+        switch (result.PrintResult) {
+        case TTavkaWorkspace::prOutputFailed:
+            return 6;
+        case TTavkaWorkspace::prDataErrors:
+            return 4;
+        case TTavkaWorkspace::prPageTooSmall:
+            return 5;
+        case TTavkaWorkspace::prNothingToPrint:
+            return result.FileProblems ? 3 : 7;
+        case TTavkaWorkspace::prPrinted:
+            break;
+        }
+    }
+    return result.FileProblems ? 3 : 0;
+}

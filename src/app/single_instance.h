@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+class QLocalSocket;
+
+// One running instance per user. The first instance owns a local socket
+// named after "Tavka10" in the user's runtime folder (only the user can
+// connect); a second start sends its command text there, in the body form
+// of the Windows message, and waits until the whole text was processed.
+class TSingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TSingleInstance(QObject* parent = nullptr);
+    ~TSingleInstance() override;
+
+    static QString ServerName();
+
+    // Becomes the first instance: true when listening. A socket left by a
+    // crashed instance is taken over; false when a live instance answers.
+    bool Listen();
+
+    // A second start: sends the text and waits for the first instance to
+    // finish it. False when no instance could be reached.
+    static bool Forward(const QString& text, int connectTimeoutMs = 2000);
+
+signals:
+    // A forwarded text; the handler runs it to its end before the next.
+    void TextReceived(const QString& text);
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* socket);
+    void ProcessQueue();
+
+    // The lock stands for the named mutex: held while the instance runs,
+    // found stale by the system when its process died.
+    std::unique_ptr<QLockFile> FLock;
+    QLocalServer* FServer = nullptr;
+    struct TPending
+    {
+        QPointer<QLocalSocket> Socket;
+        QString Text;
+    };
+    QQueue<TPending> FQueue;
+    bool FBusy = false;
+};

@@ -1,0 +1,220 @@
+// The program as separate processes: batch runs, and a second start
+// handing its commands to the running instance.
+
+#include "app/single_instance.h"
+#include "domain/files/program_paths.h"
+#include "layout/layout_objects.h"
+#include "layout/units.h"
+#include "support/qt_print.h"
+#include "support/scripted_user_interface.h"
+#include "support/test_environment.h"
+#include "workspace/command_text.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace layout;
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class ProcessTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Folder = TTestEnvironment::TempFolder();
+        Runtime = Folder + QStringLiteral("/runtime");
+        Home = Folder + QStringLiteral("/home");
+        QDir().mkpath(Runtime);
+        QFile::setPermissions(Runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(Home);
+        // The processes' settings and log live in their own home folder.
+        Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("HOME"), Home);
+        Environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home + QStringLiteral("/.config"));
+        Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime);
+        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Environment.remove(QStringLiteral("DISPLAY"));
+        qputenv("XDG_RUNTIME_DIR", Runtime.toLocal8Bit());
+        MakeTemplateAndData(20);
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* process : Started) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+            delete process;
+        }
+    }
+
+    QString Path(const QString& name) const { return Folder + u'/' + name; }
+    QString Log() const { return QString::fromUtf8(ReadTestFile(Home + QStringLiteral("/.config/Torel10/BarcodeParamsLog.txt"))); }
+
+    void MakeTemplateAndData(int rows)
+    {
+        TProgramPaths::SetExePath(Folder + QStringLiteral("/program"));
+        TProgramPaths::SetAppDataPath(Folder + QStringLiteral("/appdata"));
+        TScriptedUserInterface ui;
+        TTavkaWorkspace workspace(ui);
+        auto memo = std::make_unique<TMemoView>();
+        memo->Name = QStringLiteral("Memo1");
+        memo->Width = MmToUnits(70);
+        memo->Height = MmToUnits(10);
+        memo->Text = QStringLiteral("Деталь [Деталь]");
+        workspace.Shablon().FirstReportPage()->AddChild(std::move(memo));
+        workspace.ParamTavka.Page.Margin = {5, 5, 5, 5};
+        Template = Path(QStringLiteral("label.tv"));
+        ASSERT_TRUE(workspace.SaveShablonToFile(Template));
+        QString text = QStringLiteral("Деталь\r\n");
+        for (int i = 1; i <= rows; ++i)
+            text += QStringLiteral("P%1\r\n").arg(i);
+        Data = Path(QStringLiteral("data.tav"));
+        WriteTestFile(Data, "\xEF\xBB\xBF" + text.toUtf8());
+    }
+
+    QProcess* Start(const QStringList& arguments)
+    {
+        auto* process = new QProcess;
+        process->setProcessEnvironment(Environment);
+        process->setProgram(QStringLiteral(TAVKA_BIN_DIR "/tavka"));
+        process->setArguments(arguments);
+        process->start();
+        process->waitForStarted(10000);
+        Started.push_back(process);
+        return process;
+    }
+
+    int Run(const QStringList& arguments, int timeoutMs = 60000)
+    {
+        QProcess* process = Start(arguments);
+        if (!process->waitForFinished(timeoutMs))
+            return -1;
+        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2;
+    }
+
+    bool WaitForInstance()
+    {
+        for (int i = 0; i < 200; ++i) {
+            QLocalSocket probe;
+            probe.connectToServer(TSingleInstance::ServerName());
+            if (probe.waitForConnected(100)) {
+                probe.disconnectFromServer();
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QString Folder, Runtime, Home, Template, Data;
+    QProcessEnvironment Environment;
+    std::vector<QProcess*> Started;
+};
+
+} // namespace
+
+TEST_F(ProcessTest, BatchRunToImagesAndToPdf)
+{
+    const QString images = Path(QStringLiteral("images"));
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
+                   QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_IMG=") + images, QStringLiteral("/IMG_EXT=.png")}),
+              0);
+    const QStringList files = QDir(images).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files.size(), 4) << "20 labels, 2 x 3 per A4 page";
+    EXPECT_TRUE(files.contains(QStringLiteral("label.1.png")) && files.contains(QStringLiteral("label.4.png")));
+    EXPECT_TRUE(ReadTestFile(images + QStringLiteral("/label.1.png")).startsWith("\x89PNG"));
+
+    const QString pdf = Path(QStringLiteral("labels.pdf"));
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/DATAFILE=%1 /SHABLONFILE=%2 /PRINT_RANGE=3,2 /EX_PDF=%3").arg(Data, Template, pdf)}), 0);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_EQ(text.count(QStringLiteral("Деталь P3")), 2);
+    EXPECT_FALSE(text.contains(QStringLiteral("Деталь P1")));
+
+    // A missing data file: nothing to print, status 3, two log lines.
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Path(QStringLiteral("none.tav")),
+                   QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf}),
+              3);
+    EXPECT_EQ(Log().count(QStringLiteral("Data file not found: ") + Path(QStringLiteral("none.tav"))), 2);
+}
+
+TEST_F(ProcessTest, ASecondStartHandsItsCommandsToTheRunningInstanceAndWaits)
+{
+    MakeTemplateAndData(3000);
+    const QString first = Path(QStringLiteral("first.pdf"));
+    const QString second = Path(QStringLiteral("second.pdf"));
+    // The first instance is busy with its own command line for a while.
+    QProcess* instance = Start({QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
+                                QStringLiteral("/SILENT"), QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + first});
+    ASSERT_TRUE(WaitForInstance());
+    EXPECT_EQ(Run({QStringLiteral("/PRINT_RANGE=2,1"), QStringLiteral("/EX_PDF=") + second}), 0);
+    // The second start ended only after its text was done, and after the
+    // text that was running before it.
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {second, QStringLiteral("-")}).count(QStringLiteral("Деталь P2")), 1);
+    EXPECT_EQ(instance->state(), QProcess::Running);
+
+    EXPECT_EQ(Run({QStringLiteral("/CLOSE")}), 0);
+    EXPECT_TRUE(instance->waitForFinished(20000));
+    EXPECT_EQ(instance->exitCode(), 0);
+    EXPECT_TRUE(Log().contains(QStringLiteral("/PRINT_RANGE=2,1")));
+}
+
+TEST_F(ProcessTest, AMalformedMessageIsDropped)
+{
+    QProcess* instance = Start({QStringLiteral("/SILENT")});
+    ASSERT_TRUE(WaitForInstance());
+    QLocalSocket socket;
+    socket.connectToServer(TSingleInstance::ServerName());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    QByteArray body = EncodeCopyDataBody(QStringLiteral("/CLOSE"));
+    body[body.size() - 1] = 'x'; // no terminating zero
+    socket.write(body);
+    socket.waitForBytesWritten(2000);
+    socket.waitForDisconnected(5000);
+    EXPECT_EQ(instance->state(), QProcess::Running) << "the dropped text did not close the instance";
+    EXPECT_TRUE(Log().contains(QStringLiteral("A command message was dropped")));
+    EXPECT_EQ(Run({QStringLiteral("/CLOSE")}), 0);
+    EXPECT_TRUE(instance->waitForFinished(20000));
+}
+
+TEST_F(ProcessTest, AStaleSocketIsTakenOver)
+{
+    // A socket file nobody listens on, as a crashed instance leaves it.
+    const QByteArray path = TSingleInstance::ServerName().toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
+
+    const QString pdf = Path(QStringLiteral("stale.pdf"));
+    EXPECT_EQ(Run({QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template, QStringLiteral("/SILENT"),
+                   QStringLiteral("/PRINT_RANGE=1,1"), QStringLiteral("/EX_PDF=") + pdf, QStringLiteral("/CLOSE")}),
+              0);
+    EXPECT_TRUE(QFile::exists(pdf)) << "the start became the first instance and ran its text";
+}
