@@ -37,7 +37,7 @@ bool TSingleInstance::Listen()
     const QString name = ServerName();
     FLock = std::make_unique<QLockFile>(name + QStringLiteral(".lock"));
     FLock->setStaleLockTime(0); // stale only when its process is gone
-    if (!FLock->tryLock(200))
+    if (!FLock->tryLock(0))
         return false;
     // A socket left by a crashed instance is taken over.
     QLocalServer::removeServer(name);
