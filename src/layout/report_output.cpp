@@ -93,6 +93,33 @@ void PaintPreparedPage(QPainter& painter, const TPreparedReport& report, int pag
     painter.restore();
 }
 
+namespace {
+
+// Paints every page on a paged device (PDF writer, printer), each page
+// with its own paper.
+template <typename TDevice>
+void PaintPages(TDevice& device, QPainter& painter, const TPreparedReport& report, const TProgress& progress,
+                TOutputResult& result)
+{
+    TRenderContext context;
+    const double scale = device.resolution() / 96.0;
+    for (int page = 0; page < report.PageCount(); ++page) {
+        if (page > 0) {
+            device.setPageLayout(PageLayoutOf(report, page));
+            device.newPage();
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        PaintPreparedPage(painter, report, page, context);
+        painter.restore();
+        if (progress && !progress(page + 1, report.PageCount()))
+            break;
+    }
+    result.Issues = std::move(context.Issues);
+}
+
+} // namespace
+
 TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, const QString& title,
                         const TProgress& progress)
 {
@@ -112,26 +139,12 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
         result.Error = QStringLiteral("cannot write %1").arg(path);
         return result;
     }
-    TRenderContext context;
-    const double scale = writer.resolution() / 96.0;
-    for (int page = 0; page < report.PageCount(); ++page) {
-        if (page > 0) {
-            writer.setPageLayout(PageLayoutOf(report, page));
-            writer.newPage();
-        }
-        painter.save();
-        painter.scale(scale, scale);
-        PaintPreparedPage(painter, report, page, context);
-        painter.restore();
-        if (progress && !progress(page + 1, report.PageCount()))
-            break;
-    }
+    PaintPages(writer, painter, report, progress, result);
     if (!painter.end()) {
         result.Ok = false;
         result.Error = QStringLiteral("cannot write %1").arg(path);
     }
     result.Files.append(path);
-    result.Issues = std::move(context.Issues);
     return result;
 }
 
@@ -202,25 +215,11 @@ TOutputResult PrintReport(const TPreparedReport& report, const QString& printerN
         result.Error = QStringLiteral("the printer \"%1\" cannot print").arg(info.printerName());
         return result;
     }
-    TRenderContext context;
-    const double scale = printer.resolution() / 96.0;
-    for (int page = 0; page < report.PageCount(); ++page) {
-        if (page > 0) {
-            printer.setPageLayout(PageLayoutOf(report, page));
-            printer.newPage();
-        }
-        painter.save();
-        painter.scale(scale, scale);
-        PaintPreparedPage(painter, report, page, context);
-        painter.restore();
-        if (progress && !progress(page + 1, report.PageCount()))
-            break;
-    }
+    PaintPages(printer, painter, report, progress, result);
     if (!painter.end()) {
         result.Ok = false;
         result.Error = QStringLiteral("printing on \"%1\" failed").arg(info.printerName());
     }
-    result.Issues = std::move(context.Issues);
     return result;
 }
 

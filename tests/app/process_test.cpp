@@ -6,6 +6,7 @@
 #include "layout/layout_objects.h"
 #include "layout/units.h"
 #include "support/qt_print.h"
+#include "support/tools.h"
 #include "support/scripted_user_interface.h"
 #include "support/test_environment.h"
 #include "workspace/command_text.h"
@@ -28,13 +29,6 @@ using namespace layout;
 
 namespace {
 
-QString RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 class ProcessTest : public testing::Test
 {

@@ -2,6 +2,7 @@
 
 #include "layout/report_output.h"
 #include "support/qt_print.h"
+#include "support/tools.h"
 #include "support/test_environment.h"
 
 #include <QFile>
@@ -18,14 +19,6 @@ using namespace layout;
 namespace {
 
 // Runs a tool and gives its standard output.
-QString RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 TPreparedReport Prepare(const TLayoutReport& label, std::shared_ptr<TTableSource> source, const TSheet& sheet = {})
 {

@@ -4,6 +4,7 @@
 #include "layout/layout_objects.h"
 #include "layout/units.h"
 #include "support/qt_print.h"
+#include "support/workspace_fixture.h"
 #include "support/scripted_user_interface.h"
 #include "support/test_environment.h"
 #include "workspace/command_text.h"
@@ -20,17 +21,12 @@ using namespace layout;
 
 namespace {
 
-class CommandsTest : public testing::Test
+class CommandsTest : public TWorkspaceTest
 {
 protected:
     void SetUp() override
     {
-        Folder = TTestEnvironment::TempFolder();
-        TProgramPaths::SetExePath(Folder + QStringLiteral("/program"));
-        TProgramPaths::SetAppDataPath(Folder + QStringLiteral("/appdata"));
-        QDir().mkpath(Folder + QStringLiteral("/program"));
-        Workspace = std::make_unique<TTavkaWorkspace>(UI);
-        Workspace->LoadParamTavka();
+        TWorkspaceTest::SetUp();
         // A label showing the part; 7 parts.
         TReportPage* page = Workspace->Shablon().FirstReportPage();
         auto memo = std::make_unique<TMemoView>();
@@ -45,7 +41,6 @@ protected:
         WriteTestFile(Data, "\xEF\xBB\xBF" + QStringLiteral("Деталь\r\nP1\r\nP2\r\nP3\r\nP4\r\nP5\r\nP6\r\nP7\r\n").toUtf8());
     }
 
-    QString Path(const QString& name) const { return Folder + u'/' + name; }
 
     // The parts of the labels of the last print run, in order.
     QStringList PrintedParts() const
@@ -59,9 +54,7 @@ protected:
         return parts;
     }
 
-    QString Folder, Template, Data;
-    TScriptedUserInterface UI;
-    std::unique_ptr<TTavkaWorkspace> Workspace;
+    QString Template, Data;
 };
 
 } // namespace

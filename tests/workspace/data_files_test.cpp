@@ -9,6 +9,7 @@
 #include "domain/table/standard_cutting_params.h"
 #include "support/dbf_builder.h"
 #include "support/qt_print.h"
+#include "support/workspace_fixture.h"
 #include "support/scripted_user_interface.h"
 #include "support/test_environment.h"
 #include "workspace/tavka_workspace.h"
@@ -20,19 +21,9 @@
 
 namespace {
 
-class DataFilesTest : public testing::Test
+class DataFilesTest : public TWorkspaceTest
 {
 protected:
-    void SetUp() override
-    {
-        Folder = TTestEnvironment::TempFolder();
-        TProgramPaths::SetExePath(Folder + QStringLiteral("/program"));
-        TProgramPaths::SetAppDataPath(Folder + QStringLiteral("/appdata"));
-        QDir().mkpath(Folder + QStringLiteral("/program"));
-        Workspace = std::make_unique<TTavkaWorkspace>(UI);
-        Workspace->LoadParamTavka();
-    }
-
     QString File(const QString& name, const QByteArray& bytes)
     {
         const QString path = Folder + u'/' + name;
@@ -64,10 +55,6 @@ protected:
     }
 
     QString LogText() const { return QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())); }
-
-    QString Folder;
-    TScriptedUserInterface UI;
-    std::unique_ptr<TTavkaWorkspace> Workspace;
 };
 
 QByteArray Utf8Bom(const char* text)

@@ -8,6 +8,8 @@
 #include "layout/printer_service.h"
 #include "layout/units.h"
 #include "support/qt_print.h"
+#include "support/workspace_fixture.h"
+#include "support/tools.h"
 #include "support/scripted_user_interface.h"
 #include "support/test_environment.h"
 #include "workspace/tavka_workspace.h"
@@ -26,28 +28,10 @@ using namespace layout;
 
 namespace {
 
-QString RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
-class PrintRunTest : public testing::Test
+class PrintRunTest : public TWorkspaceTest
 {
 protected:
-    void SetUp() override
-    {
-        Folder = TTestEnvironment::TempFolder();
-        TProgramPaths::SetExePath(Folder + QStringLiteral("/program"));
-        TProgramPaths::SetAppDataPath(Folder + QStringLiteral("/appdata"));
-        QDir().mkpath(Folder + QStringLiteral("/program"));
-        Workspace = std::make_unique<TTavkaWorkspace>(UI);
-        Workspace->LoadParamTavka();
-    }
-
-    QString Path(const QString& name) const { return Folder + u'/' + name; }
 
     // A 60 x 40 mm label showing a text; 2 x 2 on a 140 x 100 mm sheet.
     void MakeLabel(const QString& text, const QString& saveAs = QString())
@@ -102,10 +86,6 @@ protected:
             cells.append(Workspace->Table().CellText(r, Workspace->Table().ErrorColumn()));
         return cells;
     }
-
-    QString Folder;
-    TScriptedUserInterface UI;
-    std::unique_ptr<TTavkaWorkspace> Workspace;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "layout/printer_service.h"
 #include "layout/units.h"
 #include "support/qt_print.h"
+#include "support/workspace_fixture.h"
 #include "support/scripted_user_interface.h"
 #include "support/test_environment.h"
 #include "support/tsb_builder.h"
@@ -24,20 +25,9 @@ using namespace layout;
 
 namespace {
 
-class TemplatesTest : public testing::Test
+class TemplatesTest : public TWorkspaceTest
 {
 protected:
-    void SetUp() override
-    {
-        Folder = TTestEnvironment::TempFolder();
-        TProgramPaths::SetExePath(Folder + QStringLiteral("/program"));
-        TProgramPaths::SetAppDataPath(Folder + QStringLiteral("/appdata"));
-        QDir().mkpath(Folder + QStringLiteral("/program"));
-        Workspace = std::make_unique<TTavkaWorkspace>(UI);
-        Workspace->LoadParamTavka();
-    }
-
-    QString Path(const QString& name) const { return Folder + u'/' + name; }
 
     // A label with a text, a barcode and a picture object, a sheet, and
     // stored parameters whose calculated one names a picture file.
@@ -81,10 +71,6 @@ protected:
         calc->SetTrueValue(Path(QStringLiteral("img/ok.PNG")));
         calc->SetFalseValue(QStringLiteral("ok.png"));
     }
-
-    QString Folder;
-    TScriptedUserInterface UI;
-    std::unique_ptr<TTavkaWorkspace> Workspace;
 };
 
 } // namespace

@@ -9,14 +9,40 @@
 
 namespace {
 
-// Reads the file's document; "exists" tells a missing file from a damaged one.
-bool LoadListDocument(const QString& fileName, pugi::xml_document& document, bool& exists, QString* error)
+// A list file: root "Document", the list element, one "Param" per item.
+template <typename T>
+bool SaveList(const QString& fileName, const char* listName, const std::vector<std::unique_ptr<T>>& items,
+              QString* error)
 {
-    exists = QFileInfo::exists(fileName);
-    if (!exists)
+    pugi::xml_document document;
+    pugi::xml_node list = NewXmlDocument(document, "Document").append_child(listName);
+    for (const auto& item : items) {
+        pugi::xml_node node = list.append_child("Param");
+        item->SaveToXML(node);
+    }
+    return WriteFileAtomically(fileName, XmlDocumentBytes(document), error);
+}
+
+// Nothing changes when the file does not exist or lacks the list element.
+// Read(node, position) makes one item.
+template <typename T, typename Read>
+bool LoadList(const QString& fileName, const char* listName, std::vector<std::unique_ptr<T>>& items, Read read,
+              QString* error)
+{
+    if (!QFileInfo::exists(fileName))
         return true;
     QByteArray bytes;
-    return ReadWholeFile(fileName, bytes, error) && ParseXml(document, bytes, error);
+    pugi::xml_document document;
+    if (!ReadWholeFile(fileName, bytes, error) || !ParseXml(document, bytes, error))
+        return false;
+    const pugi::xml_node list = document.document_element().child(listName);
+    if (!list)
+        return true;
+    items.clear();
+    int position = 0;
+    for (pugi::xml_node node = list.child("Param"); node; node = node.next_sibling("Param"))
+        items.push_back(read(node, position++));
+    return true;
 }
 
 } // namespace
@@ -30,33 +56,17 @@ TCalcParamList::~TCalcParamList() = default;
 
 bool TCalcParamList::SaveToFile(const QString& fileName, QString* error) const
 {
-    pugi::xml_document document;
-    pugi::xml_node list = NewXmlDocument(document, "Document").append_child("CalcParams");
-    for (const auto& param : FItems) {
-        pugi::xml_node node = list.append_child("Param");
-        param->SaveToXML(node);
-    }
-    return WriteFileAtomically(fileName, XmlDocumentBytes(document), error);
+    return SaveList(fileName, "CalcParams", FItems, error);
 }
 
 bool TCalcParamList::LoadFromFile(const QString& fileName, QString* error)
 {
-    pugi::xml_document document;
-    bool exists = false;
-    if (!LoadListDocument(fileName, document, exists, error))
-        return false;
-    const pugi::xml_node list = document.document_element().child("CalcParams");
-    if (!exists || !list)
-        return true;
-    FItems.clear();
-    int position = 0;
-    for (pugi::xml_node node = list.child("Param"); node; node = node.next_sibling("Param")) {
+    return LoadList(fileName, "CalcParams", FItems, [this](const pugi::xml_node& node, int position) {
         auto param = std::make_unique<TCalcParam>();
         param->SetOwner(FProgramParams);
-        param->LoadFromXML(node, position++);
-        FItems.push_back(std::move(param));
-    }
-    return true;
+        param->LoadFromXML(node, position);
+        return param;
+    }, error);
 }
 
 TComplexParamList::TComplexParamList() = default;
@@ -64,31 +74,16 @@ TComplexParamList::~TComplexParamList() = default;
 
 bool TComplexParamList::SaveToFile(const QString& fileName, QString* error) const
 {
-    pugi::xml_document document;
-    pugi::xml_node list = NewXmlDocument(document, "Document").append_child("ComplexParams");
-    for (const auto& param : FItems) {
-        pugi::xml_node node = list.append_child("Param");
-        param->SaveToXML(node);
-    }
-    return WriteFileAtomically(fileName, XmlDocumentBytes(document), error);
+    return SaveList(fileName, "ComplexParams", FItems, error);
 }
 
 bool TComplexParamList::LoadFromFile(const QString& fileName, QString* error)
 {
-    pugi::xml_document document;
-    bool exists = false;
-    if (!LoadListDocument(fileName, document, exists, error))
-        return false;
-    const pugi::xml_node list = document.document_element().child("ComplexParams");
-    if (!exists || !list)
-        return true;
-    FItems.clear();
-    for (pugi::xml_node node = list.child("Param"); node; node = node.next_sibling("Param")) {
+    return LoadList(fileName, "ComplexParams", FItems, [](const pugi::xml_node& node, int) {
         auto param = std::make_unique<TComplexParam>();
         param->LoadFromXML(node);
-        FItems.push_back(std::move(param));
-    }
-    return true;
+        return param;
+    }, error);
 }
 
 bool ReadConstantListFile(const QString& fileName, TConstantListText& result, QString* error)

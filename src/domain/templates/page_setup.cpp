@@ -1,6 +1,7 @@
 #include "page_setup.h"
 
 #include "../common/system_locale.h"
+#include "layout/layout_values.h"
 
 #include <cmath>
 
@@ -8,14 +9,7 @@ using layout::TPrinterService;
 
 std::optional<double> ReadFieldNumber(const QString& text)
 {
-    QString plain = text;
-    plain.remove(u' ');
-    plain.replace(u',', u'.');
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return layout::ParseFloat(text);
 }
 
 QString FormatMillimetres(double value)
