@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks; prints their figures.
+# Builds and runs the benchmarks; prints their figures. The side-by-side
+# run against gLabels is bench/glabels_compare.sh (it installs glabels).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVKA_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
-for bench in "$build"/bench/tavka_*_bench; do
-  echo "== $(basename "$bench")"
-  "$bench"
+for bench in table params data_file print_queue; do
+  echo "== $bench"
+  "$build/bench/tavka_${bench}_bench"
 done
+echo "== second start"
+"$root/bench/instance_roundtrip.sh" 30
