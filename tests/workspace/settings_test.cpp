@@ -1,4 +1,5 @@
 #include "domain/common/atomic_file.h"
+#include "domain/files/localization.h"
 #include "domain/files/program_options.h"
 #include "domain/files/program_paths.h"
 #include "domain/params/calc_param.h"
@@ -6,6 +7,7 @@
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 #include "domain/table/param_panel.h"
+#include "layout/layout_objects.h"
 #include "support/qt_print.h"
 #include "support/scripted_user_interface.h"
 #include "support/test_environment.h"
@@ -178,4 +180,38 @@ TEST_F(SettingsTest, AValueThatCannotBeComputedAbandonsTheOperationWithAMessage)
     EXPECT_FALSE(finished);
     EXPECT_EQ(ui.Texts(TScriptedUserInterface::TMessage::Error), QStringList({"'abc' is not a valid integer value"}));
     EXPECT_TRUE(w.RunOperation([] {}));
+}
+
+TEST_F(SettingsTest, StartupTakesTheLanguageOfTheSettings)
+{
+    // The English catalog lies beside the program.
+    QDir().mkpath(TProgramPaths::ExePath() + QStringLiteral("locale/en/LC_MESSAGES"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVKA_BIN_DIR "/locale/en/LC_MESSAGES/default.mo"),
+                            TProgramPaths::ExePath() + QStringLiteral("locale/en/LC_MESSAGES/default.mo")));
+    WriteTestFile(TProgramPaths::AppDataPath() + QStringLiteral("TavkaSettings.xml"),
+                  "<Documents><DesignParam><Language>en</Language></DesignParam></Documents>");
+    TScriptedUserInterface ui;
+    TTavkaWorkspace w(ui);
+    w.Startup();
+    EXPECT_NE(w.Table().FindColumnByName(QStringLiteral("Print date")), nullptr);
+    EXPECT_EQ(w.Table().Copies()->Caption, QStringLiteral("Copies"));
+    EXPECT_EQ(w.Table().Panel().Entry(0).Name, QStringLiteral("Print date"));
+    EXPECT_NE(w.Params().ParamByName(QStringLiteral("№")), nullptr);
+    EXPECT_EQ(w.Caption(), QStringLiteral("ТОРЕЛ-Тавка 10")) << "the caption was made before the switch";
+    TLocalization::SetLanguage(QStringLiteral("ru"));
+}
+
+TEST_F(SettingsTest, TheDefaultTemplateComesFromTheProgramFolder)
+{
+    TScriptedUserInterface ui;
+    TTavkaWorkspace w(ui);
+    w.LoadParamTavka();
+    w.OpenDefaultShablon();
+    EXPECT_TRUE(w.ShablonFile().isEmpty()) << "none there: a new template";
+    w.Shablon().FirstReportPage()->PaperWidth = 33;
+    ASSERT_TRUE(w.SaveShablonToFile(TProgramPaths::ExePath() + QStringLiteral("TavkiShab.tvx")));
+    w.NewShablon();
+    w.OpenDefaultShablon();
+    EXPECT_EQ(w.ShablonFile(), TProgramPaths::ExePath() + QStringLiteral("TavkiShab.tvx"));
+    EXPECT_DOUBLE_EQ(w.Shablon().FirstReportPage()->PaperWidth, 33);
 }
