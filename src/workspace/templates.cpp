@@ -96,6 +96,7 @@ bool TTavkaWorkspace::OpenShablonFile(const QString& fileName, bool reLoadDesign
         FShablon = ConvertTSBToTV(items, page, geometry);
         ParamTavka = geometry;
         FShablonFile = fileName;
+        SetPictureViewParam();
         if (reLoadDesigner)
             emit DesignerReloadRequested();
         return true;
@@ -124,8 +125,10 @@ bool TTavkaWorkspace::OpenShablonFile(const QString& fileName, bool reLoadDesign
     if (IsExtendedShablon(fileName) && dataParams) {
         ReplaceStoredParams(dataParams);
         LoadEmbededImage(parsed.Root, FEmbededImageList);
-        SetPictureViewParam();
     }
+    // The layout does not store a picture folder: pictures named by a
+    // parameter are looked for beside the loaded data file.
+    SetPictureViewParam();
     if (reLoadDesigner)
         emit DesignerReloadRequested();
     SetCaption(ProgramCaption() + QStringLiteral("  ") + _("Шаблон: ") + QFileInfo(fileName).fileName());
