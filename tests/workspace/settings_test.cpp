@@ -1,4 +1,5 @@
 #include "domain/common/atomic_file.h"
+#include "domain/files/code_pages.h"
 #include "domain/files/localization.h"
 #include "domain/files/program_options.h"
 #include "domain/files/program_paths.h"
@@ -199,6 +200,7 @@ TEST_F(SettingsTest, StartupTakesTheLanguageOfTheSettings)
     EXPECT_NE(w.Params().ParamByName(QStringLiteral("№")), nullptr);
     EXPECT_EQ(w.Caption(), QStringLiteral("ТОРЕЛ-Тавка 10")) << "the caption was made before the switch";
     TLocalization::SetLanguage(QStringLiteral("ru"));
+    TCodePages::SetFromLanguage(QStringLiteral("ru"));
 }
 
 TEST_F(SettingsTest, TheDefaultTemplateComesFromTheProgramFolder)
