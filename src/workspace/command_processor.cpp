@@ -44,14 +44,12 @@ void TTavkaWorkspace::SetMoveData(bool moveData)
 TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QString& receivedText)
 {
     TCommandResult result;
-    QString text = receivedText;
-    text.replace(QLatin1String(" /"), QStringLiteral("\r/"));
     FRunParams.clear();
     bool showPreview = false;
-    if (text.isEmpty())
+    if (receivedText.isEmpty())
         return result;
     AddToLog(receivedText);
-    FRunParams = OrderCommands(SplitCommandText(text));
+    FRunParams = OrderCommands(SplitCommandText(receivedText));
 
     auto noteMissing = [&result](bool done) {
         if (!done)

@@ -173,7 +173,6 @@ bool TTavkaWorkspace::ViewFinalReport(layout::TPreparedReport& report)
         const auto layout = cache.value(QFileInfo(item->ShablonFileName).absoluteFilePath());
         if (!layout)
             continue;
-        FPrintQueue.CurrItem = item.get();
         report.AddItem(layout, item);
     }
     return report.PageCount() > 0;

@@ -85,7 +85,6 @@ std::shared_ptr<TPrintQueueItem> TPrintQueue::AddItem()
 
 void TPrintQueue::Clear()
 {
-    CurrItem = nullptr;
     FItems.clear();
 }
 

@@ -50,9 +50,6 @@ public:
     int ColumnSlot(const QString& name) const;
     void SetCell(int row, int slot, const QString& raw, const QString& translated);
 
-    // The dataset's current row while the item renders.
-    int CurrIndex = 0;
-
     int RowCount() const override { return FData.Count(); }
     bool Value(int row, const QString& name, QString& value) const override;
 
@@ -70,8 +67,6 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     const std::shared_ptr<TPrintQueueItem>& Item(int index) const { return FItems[static_cast<size_t>(index)]; }
     int LabelCount() const;
-
-    TPrintQueueItem* CurrItem = nullptr;
 
 private:
     std::vector<std::shared_ptr<TPrintQueueItem>> FItems;
