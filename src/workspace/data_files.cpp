@@ -5,6 +5,7 @@
 
 #include "user_interface.h"
 #include "domain/common/atomic_file.h"
+#include "domain/files/code_pages.h"
 #include "domain/files/dbase_reader.h"
 #include "domain/files/label_data_file.h"
 #include "domain/files/localization.h"
@@ -88,7 +89,9 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
         FUI.ErrBox(_("Не удалось прочитать файл данных %s: %s", {path, error}));
         return false;
     }
-    if (bytes.isEmpty() || bytes == "\xEF\xBB\xBF" || bytes == "\xFF\xFE" || bytes == "\xFE\xFF") {
+    qsizetype bom = 0;
+    TCodePages::DetectBom(bytes, &bom);
+    if (bytes.size() == bom) {
         FUI.ErrBox(_("Не удалось прочитать файл данных %s: %s", {path, _("в файле нет строки заголовка")}));
         return false;
     }

@@ -97,23 +97,44 @@ QByteArray TCodePages::EncodeAnsi(const QString& text)
     return bytes;
 }
 
+TTextEncoding TCodePages::DetectBom(QByteArrayView bytes, qsizetype* bomLength)
+{
+    TTextEncoding encoding = teAnsi;
+    qsizetype length = 0;
+    if (bytes.startsWith(QByteArrayView(kUtf8Bom, 3))) {
+        encoding = teUtf8;
+        length = 3;
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        encoding = teUtf16LE;
+        length = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = teUtf16BE;
+        length = 2;
+    }
+    if (bomLength)
+        *bomLength = length;
+    return encoding;
+}
+
 TDecodedText TCodePages::DecodeWithBom(QByteArrayView bytes)
 {
     TDecodedText result;
-    if (bytes.startsWith(QByteArrayView(kUtf8Bom, 3))) {
-        result.Encoding = teUtf8;
-        result.Text = QString::fromUtf8(bytes.sliced(3));
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        result.Encoding = teUtf16LE;
-        QStringDecoder decoder(QStringDecoder::Utf16LE);
-        result.Text = decoder.decode(bytes.sliced(2));
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        result.Encoding = teUtf16BE;
-        QStringDecoder decoder(QStringDecoder::Utf16BE);
-        result.Text = decoder.decode(bytes.sliced(2));
-    } else {
-        result.Encoding = teAnsi;
-        result.Text = DecodeAnsi(bytes);
+    qsizetype bom = 0;
+    result.Encoding = DetectBom(bytes, &bom);
+    const QByteArrayView text = bytes.sliced(bom);
+    switch (result.Encoding) {
+    case teUtf8:
+        result.Text = QString::fromUtf8(text);
+        break;
+    case teUtf16LE:
+        result.Text = QStringDecoder(QStringDecoder::Utf16LE).decode(text);
+        break;
+    case teUtf16BE:
+        result.Text = QStringDecoder(QStringDecoder::Utf16BE).decode(text);
+        break;
+    case teAnsi:
+        result.Text = DecodeAnsi(text);
+        break;
     }
     return result;
 }

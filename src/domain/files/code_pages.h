@@ -32,6 +32,9 @@ public:
     // Characters the code page cannot hold become '?', as on Windows.
     static QByteArray EncodeAnsi(const QString& text);
 
+    // The encoding a byte-order mark names (teAnsi without one) and the
+    // mark's length.
+    static TTextEncoding DetectBom(QByteArrayView bytes, qsizetype* bomLength = nullptr);
     // A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE; without one
     // the bytes are read in the ANSI code page.
     static TDecodedText DecodeWithBom(QByteArrayView bytes);

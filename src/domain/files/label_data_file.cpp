@@ -124,13 +124,13 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
     TParamList& params = table.Params();
 
     // UTF-16 text is turned into UTF-8 so that one byte reader serves all.
-    const TDecodedText probe = TCodePages::DecodeWithBom(QByteArrayView(fileBytes).first(std::min<qsizetype>(fileBytes.size(), 4)));
+    qsizetype bom = 0;
+    const TTextEncoding encoding = TCodePages::DetectBom(fileBytes, &bom);
     QByteArray converted;
-    QByteArrayView text = fileBytes;
+    QByteArrayView text = QByteArrayView(fileBytes).sliced(bom);
     bool utf8 = true;
-    switch (probe.Encoding) {
+    switch (encoding) {
     case teUtf8:
-        text = text.sliced(3);
         break;
     case teUtf16LE:
     case teUtf16BE:
