@@ -96,8 +96,12 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
         return false;
     }
 
-    PreparePictureFolder(path);
     FDataFile = path;
+    const QString pictures = PictureFolder();
+    QDir().mkpath(pictures);
+    QString pictureError;
+    if (FEmbededImageList.Count() > 0 && !FEmbededImageList.SaveImages(pictures, &pictureError))
+        FUI.ErrBox(_("Не удалось записать рисунки шаблона в папку %s: %s", {pictures, pictureError}));
     SetPictureViewParam();
     ClearData();
     {
@@ -106,15 +110,6 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     }
     emit TableStateChanged();
     return true;
-}
-
-void TTavkaWorkspace::PreparePictureFolder(const QString& dataFile)
-{
-    const QString folder = QFileInfo(dataFile).absolutePath() + QStringLiteral("/Pictures");
-    QDir().mkpath(folder);
-    QString error;
-    if (FEmbededImageList.Count() > 0 && !FEmbededImageList.SaveImages(folder, &error))
-        FUI.ErrBox(_("Не удалось записать рисунки шаблона в папку %s: %s", {folder, error}));
 }
 
 bool TTavkaWorkspace::SaveTavkaDataToFile(const QString& path)

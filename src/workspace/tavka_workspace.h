@@ -228,9 +228,8 @@ signals:
     void MoveDataChanged(bool moveData);
 
 private:
-    // The "Pictures" folder beside a data file being opened, with the
-    // pictures the template carries.
-    void PreparePictureFolder(const QString& dataFile);
+    // "Pictures" beside the loaded data file (empty without one).
+    QString PictureFolder() const;
     void SetCaption(const QString& caption);
     // A save target that is an older-format file: a new name asked for
     // (empty when refused or cancelled).

@@ -182,11 +182,16 @@ void TTavkaWorkspace::ReplaceStoredParams(const pugi::xml_node& dataParams)
     FParams->RefreshCalcParamLinks();
 }
 
+QString TTavkaWorkspace::PictureFolder() const
+{
+    return FDataFile.isEmpty() ? QString() : QFileInfo(FDataFile).absolutePath() + QStringLiteral("/Pictures");
+}
+
 void TTavkaWorkspace::SetPictureViewParam()
 {
     if (FDataFile.isEmpty())
         return;
-    const QString folder = QFileInfo(FDataFile).absolutePath() + QStringLiteral("/Pictures");
+    const QString folder = PictureFolder();
     QDir().mkpath(folder);
     if (layout::TReportPage* page = FShablon->FirstReportPage()) {
         page->ForEach([&folder](layout::TLayoutObject& object) {
