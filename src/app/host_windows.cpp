@@ -21,7 +21,10 @@ class TLoggedHostWindows : public THostWindows
 public:
     bool FindPlaven() override
     {
-        AddToLog(QStringLiteral("No window system here: the cutting program's window is not brought forward"));
+        // Once per process, not once per command text.
+        if (!FToldFindPlaven)
+            AddToLog(QStringLiteral("No window system here: the cutting program's window is not brought forward"));
+        FToldFindPlaven = true;
         return false;
     }
     bool NotifyTemplateSaved(qint32 hostWindow) override
@@ -29,6 +32,9 @@ public:
         AddToLog(QStringLiteral("No window system here: host window %1 is not told that the template was saved").arg(hostWindow));
         return false;
     }
+
+private:
+    bool FToldFindPlaven = false;
 };
 
 #ifdef TAVKA_HAVE_XCB

@@ -18,8 +18,14 @@ TInstanceController::TInstanceController(TTavkaWorkspace& workspace, THostWindow
 
 TTavkaWorkspace::TCommandResult TInstanceController::WMCopyData(const QString& text)
 {
-    const TTavkaWorkspace::TCommandResult result = FWorkspace.ReadParamExecuting(text);
-    FWorkspace.RunCuttingSimulator();
+    // One guard for the whole text: an error abandons it, is reported, and
+    // the instance stays to run the next one.
+    TTavkaWorkspace::TCommandResult result;
+    if (!FWorkspace.RunOperation([&] {
+            result = FWorkspace.ReadParamExecuting(text);
+            FWorkspace.RunCuttingSimulator();
+        }))
+        result.Abandoned = true;
     // Posted: the cutting program comes forward after the text is done.
     QTimer::singleShot(0, this, [this] { FHostWindows.FindPlaven(); });
     if (result.CloseRequested)
@@ -29,14 +35,19 @@ TTavkaWorkspace::TCommandResult TInstanceController::WMCopyData(const QString& t
 
 int ExitStatus(const TTavkaWorkspace::TCommandResult& result)
 {
+    if (result.Abandoned)
+        return 6;
     if (result.Printed) {
         switch (result.PrintResult) {
         case TTavkaWorkspace::prOutputFailed:
             return 6;
+        case TTavkaWorkspace::prTemplateUnreadable:
+            return 3;
         case TTavkaWorkspace::prDataErrors:
-            return 4;
+        // A sheet too small only stops an interactive run; batch runs are
+        // silent, log it and print.
         case TTavkaWorkspace::prPageTooSmall:
-            return 5;
+            return 4;
         case TTavkaWorkspace::prNothingToPrint:
             return result.FileProblems ? 3 : 7;
         case TTavkaWorkspace::prPrinted:

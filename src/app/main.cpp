@@ -5,6 +5,7 @@
 #include "single_instance.h"
 
 #include "domain/files/localization.h"
+#include "domain/files/log.h"
 #include "domain/files/program_paths.h"
 #include "workspace/batch_user_interface.h"
 #include "workspace/command_text.h"
@@ -43,7 +44,7 @@ QString UsageText()
     text += QStringLiteral("  --version  ") + _("версия программы") + u'\n';
     text += QStringLiteral("  --batch    ") + _("выполнить команды без окна: сообщения идут в журнал и в стандартный поток ошибок, просмотр заменяется тихой печатью") + u'\n';
     text += QStringLiteral("  /EX_PDF=<") + _("файл") + QStringLiteral(">  ") + _("тихая печать в один файл PDF") + u'\n';
-    text += u'\n' + _("Коды завершения в режиме --batch: 0 всё выполнено; 2 неверный вызов; 3 файл данных или шаблон не найден или не читается; 4 проверка данных остановила печать; 5 лист меньше тавки с полями; 6 ошибка печати или экспорта; 7 нечего печатать.") + u'\n';
+    text += u'\n' + _("Коды завершения в режиме --batch: 0 всё выполнено; 2 неверный вызов (неизвестная команда или нет команд); 3 файл данных или шаблон не найден или не читается; 4 проверка данных остановила печать; 6 ошибка печати или экспорта; 7 нечего печатать.") + u'\n';
     text += _("Без окна (пока его нет) запущенный экземпляр работает до команды /CLOSE; следующие запуски передают ему свои команды.") + u'\n' + u'\n';
     for (const QString& line : TTavkaWorkspace::HelpLines())
         text += (line.isEmpty() ? line : _(line)) + u'\n';
@@ -92,12 +93,41 @@ int main(int argc, char* argv[])
         return 0;
     }
     case TMode::Batch: {
+        // Every log line of a batch run is said on standard error too.
+        SetLogEcho([](const QString& message) {
+            QTextStream(stderr) << "tavka: " << message << '\n';
+        });
+        const QString text = BuildCommandText(args.mid(1));
+        // A call that is not what was meant does nothing at all: an empty
+        // text, or a command that is not one of the language (a typo).
+        QStringList commands = SplitCommandText(text);
+        commands.removeIf([](const QString& command) { return command.trimmed().isEmpty(); });
+        if (commands.isEmpty()) {
+            err << _("tavka: в режиме --batch нужны команды, например /DATAFILE=детали.tav /PRINT_ALL /EX_PDF=тавки.pdf")
+                << '\n';
+            return 2;
+        }
+        bool unknown = false;
+        for (const QString& command : std::as_const(commands)) {
+            if (!IsKnownCommand(command)) {
+                err << _("tavka: неизвестная команда: %s", {command}) << '\n';
+                unknown = true;
+            }
+        }
+        if (unknown) {
+            err << _("tavka: ничего не выполнено; список команд: tavka --help") << '\n';
+            return 2;
+        }
         TTavkaWorkspace workspace(ui);
         StartWorkspace(workspace);
         // A preview request produces the silent output.
         workspace.FSilentMode = true;
-        const TTavkaWorkspace::TCommandResult result = workspace.ReadParamExecuting(BuildCommandText(args.mid(1)));
-        workspace.RunCuttingSimulator();
+        TTavkaWorkspace::TCommandResult result;
+        if (!workspace.RunOperation([&] {
+                result = workspace.ReadParamExecuting(text);
+                workspace.RunCuttingSimulator();
+            }))
+            result.Abandoned = true;
         return ExitStatus(result);
     }
     case TMode::Instance:

@@ -8,12 +8,18 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <algorithm>
+
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
 
 constexpr char kDone = '\x01';
+constexpr int kListenBacklog = 1024;
 
 } // namespace
 
@@ -43,6 +49,10 @@ bool TSingleInstance::Listen()
     QLocalServer::removeServer(name);
     FServer = new QLocalServer(this);
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    // Many second starts at once (a host printing part by part) queue in
+    // the kernel while a text runs; senders beyond it try again.
+    FServer->setListenBacklogSize(kListenBacklog);
+    FServer->setMaxPendingConnections(kListenBacklog);
     if (!FServer->listen(name)) {
         AddToLog(QStringLiteral("The instance socket %1 cannot be opened: %2").arg(name, FServer->errorString()));
         return false;
@@ -103,20 +113,39 @@ void TSingleInstance::ProcessQueue()
     FBusy = false;
 }
 
-bool TSingleInstance::Forward(const QString& text, int connectTimeoutMs)
+bool TSingleInstance::InstanceAlive()
 {
-    QLocalSocket socket;
-    socket.connectToServer(ServerName());
-    if (!socket.waitForConnected(connectTimeoutMs))
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QLockFile lock(ServerName() + QStringLiteral(".lock"));
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
         return false;
-    socket.write(EncodeCopyDataBody(text));
-    if (!socket.waitForBytesWritten(connectTimeoutMs))
-        return false;
-    // The first instance answers when it has run the whole text, however
-    // long that takes (a preview waits for the person).
-    while (socket.state() == QLocalSocket::ConnectedState) {
-        if (socket.waitForReadyRead(-1) && socket.read(1) == QByteArray(1, kDone))
-            return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool TSingleInstance::Forward(const QString& text)
+{
+    const QByteArray body = EncodeCopyDataBody(text);
+    int pauseMs = 5;
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(ServerName());
+        if (socket.waitForConnected(1000)) {
+            socket.write(body);
+            // The first instance answers when it has run the whole text,
+            // however long that takes (a preview waits for the person).
+            while (socket.state() == QLocalSocket::ConnectedState) {
+                if (socket.waitForReadyRead(-1) && socket.read(1) == QByteArray(1, kDone))
+                    return true;
+            }
+            // Taken but not answered: the instance ended meanwhile, or it
+            // dropped the message (logged there). Never sent twice.
+            return false;
+        }
+        if (!InstanceAlive())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+        pauseMs = std::min(pauseMs * 2, 250);
     }
-    return false;
 }

@@ -31,8 +31,13 @@ public:
     bool Listen();
 
     // A second start: sends the text and waits for the first instance to
-    // finish it. False when no instance could be reached.
-    static bool Forward(const QString& text, int connectTimeoutMs = 2000);
+    // finish it, however busy it is: while an instance holds the lock the
+    // sender tries again (with growing pauses) until its text is taken.
+    // False only when no live instance holds the lock any more.
+    static bool Forward(const QString& text);
+
+    // Whether a live process holds the instance lock.
+    static bool InstanceAlive();
 
 signals:
     // A forwarded text; the handler runs it to its end before the next.

@@ -129,6 +129,9 @@ std::shared_ptr<TEncodedBarcode> EncodeBarcode(const QString& kindName, const QS
     symbol->symbology = symbology;
     symbol->input_mode = inputMode;
     symbol->show_hrt = showText && !kind->TwoDimensional ? 1 : 0;
+    // The symbology's quiet zones belong to the symbol: a scanner needs
+    // the white space beside the bars, also next to a label's frame.
+    symbol->output_options |= BARCODE_QUIET_ZONES;
     if (calcCheckSum && kind->CheckDigitOption)
         symbol->option_2 = kind->CheckDigitOption;
     const int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(input.constData()),

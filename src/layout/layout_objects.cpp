@@ -1,5 +1,6 @@
 #include "layout_objects.h"
 
+#include "document_limits.h"
 #include "picture_data.h"
 #include "units.h"
 
@@ -20,16 +21,35 @@ void PutFloat(TAttributes& out, const char* name, double value) { Put(out, name,
 void PutInt(TAttributes& out, const char* name, long long value) { Put(out, name, QString::number(value)); }
 void PutBool(TAttributes& out, const char* name, bool value) { Put(out, name, FormatBool(value)); }
 
-// Setters that keep the old value when the text does not parse.
-void SetFloat(double& field, const QString& value)
+// Setters that keep the old value when the text is not a number. A number
+// that is not finite or lies beyond the document limits refuses the whole
+// document (TDocumentValueError): nothing downstream may overflow.
+void SetFloat(double& field, const QString& name, const QString& value, double limit = kMaxDocumentUnits)
 {
-    if (const auto parsed = ParseFloat(value))
-        field = *parsed;
+    QString plain = value.trimmed();
+    plain.remove(u' ');
+    plain.replace(u',', u'.');
+    bool ok = false;
+    const double parsed = plain.toDouble(&ok);
+    if (!ok)
+        return;
+    if (!std::isfinite(parsed) || std::fabs(parsed) > limit)
+        throw TDocumentValueError(name, value);
+    field = parsed;
 }
 void SetInt(int& field, const QString& value)
 {
     if (const auto parsed = ParseInt(value))
         field = *parsed;
+}
+void SetSize(int& field, const QString& name, const QString& value)
+{
+    const auto parsed = ParseInt(value);
+    if (!parsed)
+        return;
+    if (std::abs(static_cast<double>(*parsed)) > kMaxDocumentUnits)
+        throw TDocumentValueError(name, value);
+    field = *parsed;
 }
 void SetBool(bool& field, const QString& value)
 {
@@ -61,7 +81,7 @@ bool ReadFrameAttribute(TFrame& frame, const QString& name, const QString& value
     if (name == QLatin1String("Frame.Typ"))
         SetInt(frame.Typ, value);
     else if (name == QLatin1String("Frame.Width"))
-        SetFloat(frame.Width, value);
+        SetFloat(frame.Width, name, value);
     else if (name == QLatin1String("Frame.Color"))
         SetInt(frame.Color, value);
     else if (name == QLatin1String("Frame.Style"))
@@ -87,7 +107,7 @@ bool ReadFontAttribute(TFontSpec& font, const QString& name, const QString& valu
     if (name == QLatin1String("Font.Name"))
         font.Name = value;
     else if (name == QLatin1String("Font.Height"))
-        SetInt(font.Height, value);
+        SetSize(font.Height, name, value);
     else if (name == QLatin1String("Font.Style"))
         SetInt(font.Style, value);
     else if (name == QLatin1String("Font.Color"))
@@ -191,22 +211,33 @@ void TLayoutObject::CopyBaseTo(TLayoutObject& other) const
     other.Top = Top;
     other.Width = Width;
     other.Height = Height;
+    other.Visible = Visible;
+    other.Printable = Printable;
     other.Extra = Extra;
 }
 
 bool TLayoutObject::ReadAttribute(const QString& name, const QString& value)
 {
-    if (name == QLatin1String("Name")) {
+    if (name == QLatin1String("Name"))
         Name = value;
-        return true;
-    }
-    return false;
+    else if (name == QLatin1String("Visible"))
+        SetBool(Visible, value);
+    else if (name == QLatin1String("Printable"))
+        SetBool(Printable, value);
+    else
+        return false;
+    return true;
 }
 
 void TLayoutObject::WriteAttributes(TAttributes& out) const
 {
     if (!Name.isEmpty())
         out.push_back({QStringLiteral("Name"), Name});
+    // Written only when they differ from their defaults.
+    if (!Printable)
+        PutBool(out, "Printable", false);
+    if (!Visible)
+        PutBool(out, "Visible", false);
 }
 
 void TLayoutObject::WriteTrailingAttributes(TAttributes&) const
@@ -216,13 +247,13 @@ void TLayoutObject::WriteTrailingAttributes(TAttributes&) const
 bool TLayoutObject::ReadGeometry(const QString& name, const QString& value)
 {
     if (name == QLatin1String("Left"))
-        SetFloat(Left, value);
+        SetFloat(Left, name, value);
     else if (name == QLatin1String("Top"))
-        SetFloat(Top, value);
+        SetFloat(Top, name, value);
     else if (name == QLatin1String("Width"))
-        SetFloat(Width, value);
+        SetFloat(Width, name, value);
     else if (name == QLatin1String("Height"))
-        SetFloat(Height, value);
+        SetFloat(Height, name, value);
     else
         return false;
     return true;
@@ -278,28 +309,28 @@ void TReportPage::UpdateDimensions()
 bool TReportPage::ReadAttribute(const QString& name, const QString& value)
 {
     if (TLayoutObject::ReadAttribute(name, value) || ReadFrameAttribute(Frame, name, value) ||
-        ReadFill(Color, name, value))
+        ReadFill(Color, name, value) || ReadFontAttribute(Font, name, value))
         return true;
     if (name == QLatin1String("Orientation"))
         Landscape = value == QLatin1String("poLandscape") || value == QLatin1String("1");
     else if (name == QLatin1String("PaperWidth"))
-        SetFloat(PaperWidth, value);
+        SetFloat(PaperWidth, name, value, kMaxDocumentMm);
     else if (name == QLatin1String("PaperHeight"))
-        SetFloat(PaperHeight, value);
+        SetFloat(PaperHeight, name, value, kMaxDocumentMm);
     else if (name == QLatin1String("PaperSize"))
         SetInt(PaperSize, value);
     else if (name == QLatin1String("LeftMargin"))
-        SetFloat(LeftMargin, value);
+        SetFloat(LeftMargin, name, value, kMaxDocumentMm);
     else if (name == QLatin1String("RightMargin"))
-        SetFloat(RightMargin, value);
+        SetFloat(RightMargin, name, value, kMaxDocumentMm);
     else if (name == QLatin1String("TopMargin"))
-        SetFloat(TopMargin, value);
+        SetFloat(TopMargin, name, value, kMaxDocumentMm);
     else if (name == QLatin1String("BottomMargin"))
-        SetFloat(BottomMargin, value);
+        SetFloat(BottomMargin, name, value, kMaxDocumentMm);
     else if (name == QLatin1String("Columns"))
         SetInt(Columns, value);
     else if (name == QLatin1String("ColumnWidth"))
-        SetFloat(ColumnWidth, value);
+        SetFloat(ColumnWidth, name, value, kMaxDocumentMm);
     else if (name == QLatin1String("PrintOnPreviousPage"))
         SetBool(PrintOnPreviousPage, value);
     else
@@ -326,6 +357,8 @@ void TReportPage::WriteAttributes(TAttributes& out) const
     if (Color != clNone)
         PutInt(out, "Color", Color);
     WriteFrameAttributes(Frame, out);
+    if (!(Font == TFontSpec()))
+        WriteFontAttributes(Font, out);
     if (PrintOnPreviousPage)
         PutBool(out, "PrintOnPreviousPage", true);
 }
@@ -346,6 +379,7 @@ std::unique_ptr<TLayoutObject> TReportPage::CloneSelf() const
     copy->Frame = Frame;
     copy->Color = Color;
     copy->PrintOnPreviousPage = PrintOnPreviousPage;
+    copy->Font = Font;
     return copy;
 }
 
@@ -365,16 +399,21 @@ TBand::TBand(QString className)
 
 bool TBand::ReadAttribute(const QString& name, const QString& value)
 {
-    if (TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value))
+    if (TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value) ||
+        ReadFontAttribute(Font, name, value))
         return true;
+    if (name == QLatin1String("ParentFont")) {
+        SetBool(ParentFont, value);
+        return true;
+    }
     if (Kind() != TObjectKind::DataBand)
         return false;
     if (name == QLatin1String("Columns"))
         SetInt(Columns, value);
     else if (name == QLatin1String("ColumnWidth"))
-        SetFloat(ColumnWidth, value);
+        SetFloat(ColumnWidth, name, value);
     else if (name == QLatin1String("ColumnGap"))
-        SetFloat(ColumnGap, value);
+        SetFloat(ColumnGap, name, value);
     else if (name == QLatin1String("DataSetName"))
         DataSetName = value;
     else if (name == QLatin1String("RowCount"))
@@ -391,6 +430,10 @@ void TBand::WriteAttributes(TAttributes& out) const
     PutFloat(out, "Left", Left);
     PutFloat(out, "Top", Top);
     PutFloat(out, "Width", Width);
+    if (!ParentFont) {
+        WriteFontAttributes(Font, out);
+        PutBool(out, "ParentFont", false);
+    }
     if (Kind() != TObjectKind::DataBand)
         return;
     if (Columns != 0)
@@ -410,6 +453,8 @@ std::unique_ptr<TLayoutObject> TBand::CloneSelf() const
     copy->ColumnGap = ColumnGap;
     copy->DataSetName = DataSetName;
     copy->RowCount = RowCount;
+    copy->Font = Font;
+    copy->ParentFont = ParentFont;
     return copy;
 }
 
@@ -444,11 +489,11 @@ bool TMemoView::ReadAttribute(const QString& name, const QString& value)
     else if (name == QLatin1String("Rotation"))
         SetInt(Rotation, value);
     else if (name == QLatin1String("GapX"))
-        SetFloat(GapX, value);
+        SetFloat(GapX, name, value);
     else if (name == QLatin1String("GapY"))
-        SetFloat(GapY, value);
+        SetFloat(GapY, name, value);
     else if (name == QLatin1String("LineSpacing"))
-        SetFloat(LineSpacing, value);
+        SetFloat(LineSpacing, name, value);
     else
         return false;
     return true;
@@ -541,9 +586,11 @@ bool TBarcodeView::ReadAttribute(const QString& name, const QString& value)
     else if (name == QLatin1String("Rotation"))
         SetInt(Rotation, value);
     else if (name == QLatin1String("Zoom"))
-        SetFloat(Zoom, value);
+        SetFloat(Zoom, name, value, kMaxZoom);
     else if (name == QLatin1String("WideBarRatio"))
-        SetFloat(WideBarRatio, value);
+        SetFloat(WideBarRatio, name, value, kMaxZoom);
+    else if (name == QLatin1String("AutoSize"))
+        SetBool(AutoSize, value);
     else if (name == QLatin1String("HAlign"))
         HAlign = value;
     else
@@ -555,6 +602,8 @@ void TBarcodeView::WriteAttributes(TAttributes& out) const
 {
     TLayoutObject::WriteAttributes(out);
     WriteGeometry(out);
+    if (!AutoSize)
+        PutBool(out, "AutoSize", false);
     Put(out, "BarType", BarType);
     if (CalcCheckSum)
         PutBool(out, "CalcCheckSum", true);
@@ -592,6 +641,7 @@ std::unique_ptr<TLayoutObject> TBarcodeView::CloneSelf() const
     copy->ShowText = ShowText;
     copy->Rotation = Rotation;
     copy->Zoom = Zoom;
+    copy->AutoSize = AutoSize;
     copy->WideBarRatio = WideBarRatio;
     copy->HAlign = HAlign;
     copy->Font = Font;
@@ -760,6 +810,22 @@ TRawObject::TRawObject(QString className)
 std::unique_ptr<TLayoutObject> TRawObject::CloneSelf() const
 {
     return std::make_unique<TRawObject>(ClassName());
+}
+
+TFontSpec EffectiveFont(const TMemoView& memo)
+{
+    if (!memo.ParentFont)
+        return memo.Font;
+    for (const TLayoutObject* parent = memo.Parent(); parent; parent = parent->Parent()) {
+        if (parent->Kind() == TObjectKind::ReportPage)
+            return static_cast<const TReportPage*>(parent)->Font;
+        if (parent->Kind() == TObjectKind::DataBand || parent->Kind() == TObjectKind::Band) {
+            const auto* band = static_cast<const TBand*>(parent);
+            if (!band->ParentFont)
+                return band->Font;
+        }
+    }
+    return TFontSpec();
 }
 
 // ---- factory and report ---------------------------------------------------------

@@ -53,6 +53,8 @@ struct TFontSpec
     int Style = 0;    // 1 bold, 2 italic, 4 underline, 8 strike-out
     TColor Color = clBlack;
     int Charset = 1;
+
+    bool operator==(const TFontSpec&) const = default;
 };
 
 class TLayoutObject
@@ -72,6 +74,10 @@ public:
     double Top = 0;
     double Width = 0;
     double Height = 0;
+    // Hidden objects show nowhere but in the designer; objects that are not
+    // printable show in the designer and the preview, never on paper.
+    bool Visible = true;
+    bool Printable = true;
     TAttributes Extra;
 
     TLayoutObject* Parent() const { return FParent; }
@@ -138,6 +144,9 @@ public:
     TFrame Frame;
     TColor Color = clNone;
     bool PrintOnPreviousPage = false;
+    // The font objects with ParentFont inherit (Arial 10 unless the page
+    // says otherwise).
+    TFontSpec Font;
 
     // The page's size in report units, as the engine keeps it: the paper
     // size rounded to whole units.
@@ -161,6 +170,8 @@ public:
     double ColumnGap = 0;   // report units
     QString DataSetName;
     int RowCount = 0;
+    TFontSpec Font;
+    bool ParentFont = true;
 
     bool ReadAttribute(const QString& name, const QString& value) override;
     void WriteAttributes(TAttributes& out) const override;
@@ -211,6 +222,9 @@ public:
     bool CalcCheckSum = false;
     bool ShowText = true;
     int Rotation = 0;
+    // AutoSize: a module is Zoom report units wide (narrowed when the code
+    // would not fit its box); otherwise the code fills the box's width.
+    bool AutoSize = true;
     double Zoom = 1;
     double WideBarRatio = 2;
     QString HAlign = QStringLiteral("haLeft");
@@ -293,6 +307,10 @@ public:
 protected:
     std::unique_ptr<TLayoutObject> CloneSelf() const override;
 };
+
+// The font a memo draws with: its own, or with ParentFont the nearest
+// band's or page's font (Arial 10 when none has one).
+TFontSpec EffectiveFont(const TMemoView& memo);
 
 // The object for an element name (a raw object for names not known here).
 std::unique_ptr<TLayoutObject> CreateLayoutObject(const QString& className);

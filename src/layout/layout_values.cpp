@@ -19,7 +19,9 @@ std::optional<double> ParseFloat(const QString& text)
 
 QString FormatFloat(double value)
 {
-    if (value == 0)
+    // Documents never hold NaN or infinity (readers refuse them); a value
+    // computed from them is written as 0 rather than as garbage.
+    if (value == 0 || !std::isfinite(value))
         return QStringLiteral("0");
     // Keep 15 significant digits, then drop trailing zeros.
     const int integerDigits = std::max(1, static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1);

@@ -1,5 +1,7 @@
 #include "layout_xml.h"
 
+#include "document_limits.h"
+
 #include <pugixml.hpp>
 
 #include <sstream>
@@ -60,14 +62,54 @@ void WriteObject(const TLayoutObject& object, pugi::xml_node& parent)
 
 } // namespace
 
-std::unique_ptr<TLayoutReport> ReadLayout(const pugi::xml_node& reportElement)
+bool XmlNestedDeeperThan(const pugi::xml_node& node, int maxDepth)
 {
+    int depth = 0;
+    pugi::xml_node current = node.first_child();
+    if (!current)
+        return false;
+    depth = 1;
+    while (current) {
+        if (depth > maxDepth)
+            return true;
+        if (current.first_child()) {
+            current = current.first_child();
+            ++depth;
+            continue;
+        }
+        while (current && !current.next_sibling() && current != node) {
+            current = current.parent();
+            --depth;
+        }
+        if (!current || current == node)
+            break;
+        current = current.next_sibling();
+    }
+    return false;
+}
+
+std::unique_ptr<TLayoutReport> ReadLayout(const pugi::xml_node& reportElement, TLayoutParseError* error)
+{
+    auto fail = [&](const QString& reason) -> std::unique_ptr<TLayoutReport> {
+        if (error) {
+            error->Reason = reason;
+            error->Offset = -1;
+            error->Line = 0;
+        }
+        return nullptr;
+    };
+    if (XmlNestedDeeperThan(reportElement, kMaxXmlDepth))
+        return fail(QStringLiteral("its elements are nested deeper than %1 levels").arg(kMaxXmlDepth));
     auto report = std::make_unique<TLayoutReport>();
     for (const pugi::xml_attribute& attribute : reportElement.attributes())
         report->Attributes.push_back({QString::fromUtf8(attribute.name()), QString::fromUtf8(attribute.value())});
-    for (const pugi::xml_node& child : reportElement.children()) {
-        if (child.type() == pugi::node_element)
-            report->Children.push_back(ReadObject(child));
+    try {
+        for (const pugi::xml_node& child : reportElement.children()) {
+            if (child.type() == pugi::node_element)
+                report->Children.push_back(ReadObject(child));
+        }
+    } catch (const TDocumentValueError& valueError) {
+        return fail(valueError.Message());
     }
     return report;
 }
@@ -102,7 +144,7 @@ std::unique_ptr<TLayoutReport> ParseLayout(const QByteArray& text, TLayoutParseE
         }
         return nullptr;
     }
-    return ReadLayout(root);
+    return ReadLayout(root, error);
 }
 
 QByteArray SerializeLayout(const TLayoutReport& report)

@@ -21,8 +21,13 @@ struct TLayoutParseError
     int Line = 0;
 };
 
-// Reads a "TfrxReport" element.
-std::unique_ptr<TLayoutReport> ReadLayout(const pugi::xml_node& reportElement);
+// Reads a "TfrxReport" element; nothing, and the reason, when a number in
+// it lies outside the document limits or its elements nest too deep.
+std::unique_ptr<TLayoutReport> ReadLayout(const pugi::xml_node& reportElement, TLayoutParseError* error = nullptr);
+
+// True when elements below the node nest deeper than the limit (found
+// without recursion, so any document can be asked).
+bool XmlNestedDeeperThan(const pugi::xml_node& node, int maxDepth);
 // Writes the report as a "TfrxReport" child of the parent.
 void WriteLayout(const TLayoutReport& report, pugi::xml_node& parent);
 

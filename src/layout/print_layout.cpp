@@ -2,18 +2,34 @@
 
 #include "units.h"
 
+#include <QPageSize>
+
 #include <cmath>
 
 namespace layout {
 
 int CountLabelColumns(double usableWidth, double labelWidth, double gap)
 {
-    if (labelWidth <= 0)
+    if (labelWidth <= 0 || !std::isfinite(usableWidth) || !std::isfinite(gap))
         return 0;
+    if (usableWidth > labelWidth && labelWidth + gap <= 0)
+        return 1;
     int count = 0;
-    for (double remaining = usableWidth; remaining > labelWidth; remaining -= labelWidth + gap)
+    for (double remaining = usableWidth; remaining > labelWidth && count < kMaxLabelColumns;
+         remaining -= labelWidth + gap)
         ++count;
     return count;
+}
+
+QSizeF SheetPaperSize(const TSheet& sheet)
+{
+    const QPageSize::PageSizeId id = sheet.PaperSize == 256 ? QPageSize::Custom : QPageSize::id(sheet.PaperSize);
+    if (id == QPageSize::Custom)
+        return QSizeF(sheet.Width, sheet.Height);
+    const QSizeF size = QPageSize(id).size(QPageSize::Millimeter);
+    const double shortSide = std::min(size.width(), size.height());
+    const double longSide = std::max(size.width(), size.height());
+    return sheet.Landscape ? QSizeF(longSide, shortSide) : QSizeF(shortSide, longSide);
 }
 
 void MakePageFrame(TReportPage& labelPage, TBand& band, TColor color, double width, double height)
@@ -31,7 +47,7 @@ void MakePageFrame(TReportPage& labelPage, TBand& band, TColor color, double wid
     labelPage.Color = clNone;
 }
 
-std::unique_ptr<TLayoutReport> DoLoadReport(const TLayoutReport& shablon, const TSheet& sheet)
+std::unique_ptr<TLayoutReport> DoLoadReport(const TLayoutReport& shablon, const TSheet& sheet, TBand** dataBand)
 {
     std::unique_ptr<TLayoutReport> report = shablon.Clone();
     TReportPage* page = report->FirstReportPage();
@@ -47,8 +63,9 @@ std::unique_ptr<TLayoutReport> DoLoadReport(const TLayoutReport& shablon, const 
     page->TopMargin = sheet.MarginTop;
     page->BottomMargin = sheet.MarginBottom;
     page->PaperSize = sheet.PaperSize;
-    page->PaperWidth = sheet.Width;
-    page->PaperHeight = sheet.Height;
+    const QSizeF paper = SheetPaperSize(sheet);
+    page->PaperWidth = paper.width();
+    page->PaperHeight = paper.height();
     page->PrintOnPreviousPage = true;
     page->UpdateDimensions();
 
@@ -76,6 +93,8 @@ std::unique_ptr<TLayoutReport> DoLoadReport(const TLayoutReport& shablon, const 
         band->ColumnWidth = labelWidth;
         band->ColumnGap = sheet.Dx * kUnitsPerMm;
     }
+    if (dataBand)
+        *dataBand = band;
     return report;
 }
 
@@ -87,9 +106,8 @@ std::shared_ptr<const TPrintLayout> TPrintLayout::Build(const TLayoutReport& sha
     auto layout = std::make_shared<TPrintLayout>();
     layout->FLabelWidth = labelPage->Width;
     layout->FLabelHeight = labelPage->Height;
-    layout->FReport = DoLoadReport(shablon, sheet);
+    layout->FReport = DoLoadReport(shablon, sheet, &layout->FBand);
     layout->FPage = layout->FReport->FirstReportPage();
-    layout->FBand = static_cast<TBand*>(layout->FReport->FindObject(QStringLiteral("DataBand")));
     return layout;
 }
 

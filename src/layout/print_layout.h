@@ -17,18 +17,26 @@ namespace layout {
 struct TSheet
 {
     bool Landscape = false;
-    int PaperSize = 9; // Windows DMPAPER code, 256 custom
-    int Width = 210;   // mm
-    int Height = 297;  // mm
-    int MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0; // mm
+    int PaperSize = 256; // Windows DMPAPER code, 256 custom (Width x Height)
+    double Width = 210;  // mm
+    double Height = 297; // mm
+    double MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0; // mm
     double Dx = 0; // mm between labels of a row
     double Dy = 0; // mm below each label
 };
 
 // Labels side by side: starting with the usable width, each label and gap
 // is taken away while more than a label's width remains; a label that fits
-// exactly into what remains does not count.
+// exactly into what remains does not count. A gap that takes back a whole
+// label (label width + gap <= 0) gives one column, and the count never
+// exceeds kMaxLabelColumns, so no width or gap can make it loop for long.
+inline constexpr int kMaxLabelColumns = 1000;
 int CountLabelColumns(double usableWidth, double labelWidth, double gap);
+
+// The paper of a sheet in millimetres as it lies in the printer: a standard
+// paper size code gives that size turned by the orientation; the custom
+// size (256) and unknown codes give the sheet's own width and height.
+QSizeF SheetPaperSize(const TSheet& sheet);
 
 // Creates the "PageFrame" text object in the band: the label's frame lines
 // and background, drawn beneath the label's objects.
@@ -37,7 +45,10 @@ void MakePageFrame(TReportPage& labelPage, TBand& band, TColor color, double wid
 // The print report of a label template: the template's first report page
 // turned into the paper page with a data band "DataBand" holding the
 // label's objects. Nothing when the template has no report page.
-std::unique_ptr<TLayoutReport> DoLoadReport(const TLayoutReport& shablon, const TSheet& sheet);
+// The band made for the labels is handed back (the template may hold objects
+// of any kind with that name too).
+std::unique_ptr<TLayoutReport> DoLoadReport(const TLayoutReport& shablon, const TSheet& sheet,
+                                            TBand** dataBand = nullptr);
 
 // A print report ready for placing labels.
 class TPrintLayout

@@ -1,5 +1,7 @@
 #include "renderer.h"
 
+#include "units.h"
+
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -8,6 +10,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace layout {
@@ -88,7 +91,7 @@ QSizeF BeginRotation(QPainter& painter, const QRectF& rect, int rotation)
 void PaintErrorMark(QPainter& painter, const QRectF& rect)
 {
     painter.save();
-    QPen pen(QColor(Qt::red));
+    QPen pen{QColor(Qt::red)};
     pen.setWidthF(1.5);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -110,7 +113,8 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
         const QRectF inner(memo.GapX, memo.GapY, std::max(0.0, box.width() - 2 * memo.GapX),
                            std::max(0.0, box.height() - 2 * memo.GapY));
 
-        const QFont font = MakeFont(memo.Font, memo.ParentFont);
+        const TFontSpec fontSpec = EffectiveFont(memo);
+        const QFont font = MakeFont(fontSpec, false);
         QTextOption option;
         Qt::Alignment horizontal = Qt::AlignLeft;
         if (memo.HAlign == QLatin1String("haRight"))
@@ -156,7 +160,7 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
             BeginRotation(painter, rect, memo.Rotation);
             origin = QPointF(inner.left(), top);
         }
-        painter.setPen(ToQColor(memo.ParentFont ? TFontSpec().Color : memo.Font.Color));
+        painter.setPen(ToQColor(fontSpec.Color));
         layout.draw(&painter, origin);
         if (ownState)
             painter.restore();
@@ -172,7 +176,9 @@ void PaintBars(QPainter& painter, const std::vector<QRectF>& bars, const QTransf
     std::vector<qint64> order;
     for (const QRectF& bar : bars) {
         const QRectF mapped = toBox.mapRect(bar);
-        const qint64 key = qRound64(mapped.width() * 1000);
+        // Widths in thousandths of a unit; the document limits keep them
+        // far below where the conversion could overflow.
+        const qint64 key = qRound64(std::clamp(mapped.width(), 0.0, 1e9) * 1000);
         auto found = byWidth.find(key);
         if (found == byWidth.end()) {
             found = byWidth.insert(key, QPainterPath());
@@ -189,6 +195,55 @@ void PaintBars(QPainter& painter, const std::vector<QRectF>& bars, const QTransf
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
         painter.drawPath(byWidth.value(key));
+    }
+}
+
+// The box a barcode's bars run in: turned for 90 and 270 degrees.
+QSizeF BarcodeBox(const TBarcodeView& barcode)
+{
+    const int turn = ((barcode.Rotation % 360) + 360) % 360;
+    const QSizeF size(barcode.Width, barcode.Height);
+    return turn == 90 || turn == 270 ? size.transposed() : size;
+}
+
+// Draws the human-readable texts under the bars, inside the box: a font
+// too wide for the box is made smaller until every text fits.
+void PaintBarcodeTexts(QPainter& painter, const TBarcodeView& barcode, const TEncodedBarcode& encoded,
+                       const TBarcodeFit& fit, const QPointF& origin, const QSizeF& box)
+{
+    QFont font = MakeFont(barcode.Font, false);
+    double scale = 1;
+    {
+        const QFontMetricsF metrics(font);
+        for (const TEncodedBarcode::TText& t : encoded.Texts) {
+            const double width = metrics.horizontalAdvance(t.Text);
+            const double x = fit.X0 + t.X * fit.Kx;
+            double room = box.width();
+            if (t.HAlign == 0)
+                room = 2 * std::min(x, box.width() - x);
+            else if (t.HAlign == 1)
+                room = box.width() - x;
+            else
+                room = x;
+            if (width > 0 && room < width)
+                scale = std::min(scale, std::max(0.0, room) / width);
+        }
+    }
+    if (scale < 1)
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(ToQColor(barcode.Font.Color));
+    const double baseline = origin.y() + box.height() - metrics.descent();
+    for (const TEncodedBarcode::TText& t : encoded.Texts) {
+        const double width = metrics.horizontalAdvance(t.Text);
+        double x = fit.X0 + t.X * fit.Kx;
+        if (t.HAlign == 0)
+            x -= width / 2;
+        else if (t.HAlign == 2)
+            x -= width;
+        x = std::clamp(x, 0.0, std::max(0.0, box.width() - width));
+        painter.drawText(QPointF(origin.x() + x, baseline), t.Text);
     }
 }
 
@@ -212,49 +267,22 @@ void PaintBarcode(QPainter& painter, const TBarcodeView& barcode, TRenderContext
         box = BeginRotation(painter, rect, barcode.Rotation);
         origin = QPointF(0, 0);
     }
+    const TBarcodeFit fit = FitBarcode(barcode, *encoded);
     if (encoded->TwoDimensional) {
-        const double k = std::min(box.width() / encoded->Width, box.height() / encoded->BarsBottom);
-        double x0 = 0;
-        if (barcode.HAlign == QLatin1String("haCenter"))
-            x0 = (box.width() - encoded->Width * k) / 2;
-        else if (barcode.HAlign == QLatin1String("haRight"))
-            x0 = box.width() - encoded->Width * k;
+        const double k = fit.Kx;
         // Modules of 2D codes are squares: filled, not stroked.
         QPainterPath modules;
         for (const QRectF& r : encoded->Bars)
-            modules.addRect(QRectF(origin.x() + x0 + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k));
+            modules.addRect(QRectF(origin.x() + fit.X0 + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k));
         painter.fillPath(modules, QColor(Qt::black));
     } else {
-        const QFont font = MakeFont(barcode.Font, false);
-        const QFontMetricsF metrics(font);
         const bool text = barcode.ShowText && !encoded->Texts.empty();
-        const double textHeight = text ? metrics.height() : 0;
+        const double textHeight = text ? QFontMetricsF(MakeFont(barcode.Font, false)).height() : 0;
         const double barsHeight = std::max(1.0, box.height() - textHeight);
-        // A module is Zoom report units wide, unless the code would not fit.
-        double kx = barcode.Zoom / 2;
-        if (encoded->Width * kx > box.width())
-            kx = box.width() / encoded->Width;
-        double x0 = 0;
-        if (barcode.HAlign == QLatin1String("haCenter"))
-            x0 = (box.width() - encoded->Width * kx) / 2;
-        else if (barcode.HAlign == QLatin1String("haRight"))
-            x0 = box.width() - encoded->Width * kx;
         const double ky = barsHeight / encoded->BarsBottom;
-        PaintBars(painter, encoded->Bars, QTransform(kx, 0, 0, ky, origin.x() + x0, origin.y()));
-        if (text) {
-            painter.setFont(font);
-            painter.setPen(ToQColor(barcode.Font.Color));
-            const double baseline = origin.y() + box.height() - metrics.descent();
-            for (const TEncodedBarcode::TText& t : encoded->Texts) {
-                const double width = metrics.horizontalAdvance(t.Text);
-                double x = origin.x() + x0 + t.X * kx;
-                if (t.HAlign == 0)
-                    x -= width / 2;
-                else if (t.HAlign == 2)
-                    x -= width;
-                painter.drawText(QPointF(x, baseline), t.Text);
-            }
-        }
+        PaintBars(painter, encoded->Bars, QTransform(fit.Kx, 0, 0, ky, origin.x() + fit.X0, origin.y()));
+        if (text)
+            PaintBarcodeTexts(painter, barcode, *encoded, fit, origin, box);
     }
     if (turn != 0)
         painter.restore();
@@ -359,6 +387,17 @@ void PaintLine(QPainter& painter, const TLineView& line)
     painter.restore();
 }
 
+// The designer's mark on objects that do not print: a grey hatch over
+// the object's box.
+void PaintHiddenMark(QPainter& painter, const TLayoutObject& object)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(QColor(128, 128, 128, 140), Qt::BDiagPattern));
+    painter.drawRect(QRectF(object.Left, object.Top, object.Width, object.Height));
+    painter.restore();
+}
+
 } // namespace
 
 QImage TPictureCache::FromFile(const QString& path)
@@ -419,6 +458,46 @@ QString PictureFilePath(const TPictureView& picture, const TVariableResolver& re
     return QString();
 }
 
+double TBarcodeFit::ModuleMm() const
+{
+    // zint draws a module two of its units wide.
+    return UnitsToMm(2 * Kx);
+}
+
+TBarcodeFit FitBarcode(const TBarcodeView& barcode, const TEncodedBarcode& encoded)
+{
+    TBarcodeFit fit;
+    const QSizeF box = BarcodeBox(barcode);
+    if (encoded.Width <= 0 || box.width() <= 0)
+        return fit;
+    if (encoded.TwoDimensional) {
+        fit.Kx = encoded.BarsBottom > 0 ? std::min(box.width() / encoded.Width, box.height() / encoded.BarsBottom) : 0;
+    } else if (barcode.AutoSize && barcode.Zoom > 0) {
+        fit.Kx = std::min(barcode.Zoom / 2, box.width() / encoded.Width);
+    } else {
+        fit.Kx = box.width() / encoded.Width;
+    }
+    fit.Kx = std::max(0.0, fit.Kx);
+    if (barcode.HAlign == QLatin1String("haCenter"))
+        fit.X0 = (box.width() - encoded.Width * fit.Kx) / 2;
+    else if (barcode.HAlign == QLatin1String("haRight"))
+        fit.X0 = box.width() - encoded.Width * fit.Kx;
+    return fit;
+}
+
+bool ShownFor(const TLayoutObject& object, TPaintPurpose purpose)
+{
+    switch (purpose) {
+    case TPaintPurpose::Designer:
+        return true;
+    case TPaintPurpose::Preview:
+        return object.Visible;
+    case TPaintPurpose::Output:
+        break;
+    }
+    return object.Visible && object.Printable;
+}
+
 QString BarcodeValue(const TBarcodeView& barcode, const TVariableResolver& resolve)
 {
     return barcode.Expression.trimmed().isEmpty() ? barcode.Text : EvaluateExpression(barcode.Expression, resolve);
@@ -426,6 +505,8 @@ QString BarcodeValue(const TBarcodeView& barcode, const TVariableResolver& resol
 
 void PaintObject(QPainter& painter, const TLayoutObject& object, TRenderContext& context)
 {
+    if (!ShownFor(object, context.Purpose))
+        return;
     switch (object.Kind()) {
     case TObjectKind::Memo:
         PaintMemo(painter, static_cast<const TMemoView&>(object), context);
@@ -446,6 +527,8 @@ void PaintObject(QPainter& painter, const TLayoutObject& object, TRenderContext&
     default:
         break;
     }
+    if (context.Purpose == TPaintPurpose::Designer && object.IsView() && (!object.Visible || !object.Printable))
+        PaintHiddenMark(painter, object);
     if (object.Children().empty() || object.Kind() == TObjectKind::Raw)
         return;
     painter.save();

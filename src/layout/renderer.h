@@ -29,6 +29,15 @@ private:
     QHash<const void*, QImage> FEmbedded;
 };
 
+// What a paint is for: the designer shows every object (hidden and
+// not-printable ones marked, so they can be edited), the preview shows what
+// prints plus not-printable objects, output (paper, PDF, images) only what
+// is visible and printable.
+enum class TPaintPurpose { Designer, Preview, Output };
+
+// Whether an object (and everything below it) is painted for the purpose.
+bool ShownFor(const TLayoutObject& object, TPaintPurpose purpose);
+
 struct TRenderIssue
 {
     QString ObjectName;
@@ -40,6 +49,7 @@ struct TRenderIssue
 class TRenderContext
 {
 public:
+    TPaintPurpose Purpose = TPaintPurpose::Output;
     TVariableResolver Resolve;
     TBarcodeCache Barcodes;
     TPictureCache Pictures;
@@ -64,5 +74,22 @@ QString PictureFilePath(const TPictureView& picture, const TVariableResolver& re
 
 // The value a barcode object encodes for the current values.
 QString BarcodeValue(const TBarcodeView& barcode, const TVariableResolver& resolve);
+
+// How an encoded barcode sits in its object's box (the box as the bars run,
+// that is turned for rotations of 90 and 270 degrees): the horizontal and
+// vertical scale from zint's units to report units and the left edge of the
+// symbol, quiet zones included. AutoSize makes a module Zoom report units
+// wide unless the code would not fit; otherwise the code fills the width.
+struct TBarcodeFit
+{
+    double Kx = 0;
+    double X0 = 0;
+    // One module's width in millimetres.
+    double ModuleMm() const;
+};
+TBarcodeFit FitBarcode(const TBarcodeView& barcode, const TEncodedBarcode& encoded);
+
+// The narrowest module a 203-dpi label printer can print (one dot).
+inline constexpr double kMinModuleMm = 25.4 / 203;
 
 } // namespace layout

@@ -2,14 +2,12 @@
 
 #include "domain/files/log.h"
 
-#include <cstdio>
-
 namespace {
 
+// Batch mode echoes every log line on standard error (see SetLogEcho).
 void Tell(const QString& text)
 {
     AddToLog(text);
-    std::fprintf(stderr, "tavka: %s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace

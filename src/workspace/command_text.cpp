@@ -89,3 +89,32 @@ TBodyState DecodeCopyDataBody(const QByteArray& bytes, QString& text, QString& r
         *used = 12 + cbData;
     return TBodyState::Complete;
 }
+
+bool IsKnownCommand(const QString& command)
+{
+    // Keywords followed by their argument (a path or free text).
+    static const char* const withArgument[] = {
+        "/DATAFILE=", "/SHABLONFILE=", "/J=", "/PRINTER=", "/PRINT_RANGE=", "/N=", "/CS=", "/IMG_EXT=",
+        "/EX_IMG=", "/EX_PDF=", "/FILTER=", "/EDIT_SHABLON=",
+    };
+    static const char* const alone[] = {
+        "/PRINT_ALL", "/PRINT_NEXT", "/PD", "/NOMOVE_DATA", "/SILENT", "/START", "/CLOSE", "/STOP", "/HELP",
+    };
+    QString text = command;
+    if (text.startsWith(u','))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        return false;
+    for (const char* keyword : withArgument) {
+        if (text.startsWith(QLatin1String(keyword)))
+            return true;
+    }
+    for (const char* keyword : alone) {
+        const QLatin1String word(keyword);
+        if (text == word)
+            return true;
+        if (text.startsWith(word) && text.at(word.size()) == u'/' && IsKnownCommand(text.mid(word.size())))
+            return true;
+    }
+    return false;
+}

@@ -18,6 +18,12 @@ QStringList SplitCommandText(const QString& text);
 // own order.
 QStringList OrderCommands(const QStringList& commands);
 
+// Whether a command (one part of a split text) belongs to the command
+// language: a keyword alone ("/SILENT"), a keyword with its argument
+// ("/DATAFILE=..."), or keywords run together ("/SILENT/PD"). A leading
+// comma is allowed, as the processing allows it.
+bool IsKnownCommand(const QString& command);
+
 // The body of the message that carries a text between instances, as the
 // Windows message carries it: dwData 0, cbData = (UTF-16 code units + 1) x 2
 // and the UTF-16LE text with a terminating zero. On the wire: dwData

@@ -86,13 +86,13 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     QByteArray bytes;
     QString error;
     if (!MapOrReadWholeFile(file, bytes, &error)) {
-        FUI.ErrBox(_("Не удалось прочитать файл данных %s: %s", {path, error}));
+        ReportProblem(_("Не удалось прочитать файл данных %s: %s", {path, error}));
         return false;
     }
     qsizetype bom = 0;
     TCodePages::DetectBom(bytes, &bom);
     if (bytes.size() == bom) {
-        FUI.ErrBox(_("Не удалось прочитать файл данных %s: %s", {path, _("в файле нет строки заголовка")}));
+        ReportProblem(_("Не удалось прочитать файл данных %s: %s", {path, _("в файле нет строки заголовка")}));
         return false;
     }
 
@@ -101,7 +101,7 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     QDir().mkpath(pictures);
     QString pictureError;
     if (FEmbededImageList.Count() > 0 && !FEmbededImageList.SaveImages(pictures, &pictureError))
-        FUI.ErrBox(_("Не удалось записать рисунки шаблона в папку %s: %s", {pictures, pictureError}));
+        ReportProblem(_("Не удалось записать рисунки шаблона в папку %s: %s", {pictures, pictureError}));
     SetPictureViewParam();
     ClearData();
     {

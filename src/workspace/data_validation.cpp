@@ -12,7 +12,10 @@
 #include "domain/table/data_table.h"
 #include "layout/barcodes.h"
 #include "layout/layout_objects.h"
+#include "layout/renderer.h"
 #include "layout/text_template.h"
+
+#include <QLocale>
 
 namespace {
 
@@ -81,14 +84,18 @@ bool TTavkaWorkspace::CheckParamInLabel()
     auto known = [this](const QString& name) {
         return FParams->ParamByNameExists(name) || name == _("Дата печати") || name == _("Копий");
     };
+    // A barcode without an expression is checked like one with an empty
+    // expression: the empty name is missing unless a parameter has it.
+    bool found = false;
     QString missing;
     QString element;
     page->ForEach([&](const layout::TLayoutObject& object) {
-        if (!missing.isNull() || &object == page)
+        if (found || &object == page)
             return;
         if (object.Kind() == layout::TObjectKind::Barcode) {
             const QString name = NamedParameter(static_cast<const layout::TBarcodeView&>(object).Expression);
             if (!known(name)) {
+                found = true;
                 missing = name;
                 element = object.Name;
             }
@@ -98,7 +105,8 @@ bool TTavkaWorkspace::CheckParamInLabel()
                 const qsizetype close = text.indexOf(u']', open);
                 const QString name = NamedParameter(close < 0 ? QString() : text.mid(open + 1, close - open - 1));
                 if (!known(name)) {
-                    missing = name.isNull() ? QStringLiteral("") : name;
+                    found = true;
+                    missing = name;
                     element = object.Name;
                     break;
                 }
@@ -108,7 +116,7 @@ bool TTavkaWorkspace::CheckParamInLabel()
             }
         }
     });
-    if (missing.isNull())
+    if (!found)
         return false;
     ReportProblem(_("Не найден параметр %s используемый в %s", {missing, element}));
     return true;
@@ -119,6 +127,9 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
     if (FShablon->ReportPages().size() != 1)
         return;
     FIsComplexError = false;
+    FIsNarrowBarcode = false;
+    FDataErrorsFound = false;
+    FDataCheckFailed = false;
     bool errors = false;
     FTable->SetUpdatingControls(true);
     if (CheckParamInLabel()) {
@@ -159,6 +170,7 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
                     write(record, message);
                     state = 2;
                     errors = true;
+                    FDataErrorsFound = true;
                 } else if (state == 0) {
                     state = 1;
                 }
@@ -167,6 +179,34 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
         for (int record = 0; record < records; ++record) {
             if (failed[static_cast<size_t>(record)] == 1)
                 write(record, _("Корректные данные"));
+        }
+
+        // Modules narrower than a label printer's dot (a warning): the code
+        // prints, but scanners may not read it. Records the view lets
+        // through whose barcodes passed the checks above.
+        layout::TBarcodeCache encodings;
+        for (const layout::TBarcodeView* barcode : barcodes) {
+            const QString name = NamedParameter(barcode->Expression);
+            const TParamTag* param = name.isEmpty() ? nullptr : FParams->ParamByName(name);
+            if (!param)
+                continue;
+            const bool translated = barcode->Expression.contains(QLatin1String("TV:"));
+            for (int record : shown) {
+                if (failed[static_cast<size_t>(record)] == 2)
+                    continue;
+                FParams->SetCurrentIndex(record);
+                const QString value = translated ? param->GetValueTranslate() : param->GetValue();
+                const auto encoded = encodings.Encode(barcode->BarType, value, barcode->CalcCheckSum, barcode->ShowText);
+                if (!encoded->Ok)
+                    continue;
+                const double module = layout::FitBarcode(*barcode, *encoded).ModuleMm();
+                if (module < layout::kMinModuleMm) {
+                    write(record, _("Предупреждение: Модуль штрихкода %s (%s мм) уже точки принтера 203 dpi (0,125 мм): штрихкод может не читаться",
+                                    {barcode->Name, QLocale().toString(module, 'f', 3)}));
+                    FIsNarrowBarcode = true;
+                    errors = true;
+                }
+            }
         }
 
         // Members longer than their length, records the view lets through.
@@ -180,7 +220,7 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
                     const TParamTag* member = FParams->ParamByName(ComplexMemberName(line));
                     if (!member)
                         continue;
-                    if (member->GetValue().size() > StrToInt(ComplexMemberLength(line))) {
+                    if (member->GetValue().size() > ComplexMemberLengthValue(line)) {
                         write(record, _("Предупреждение: Длина параметра, входящего в составной параметр %s, превышает максимально допустимый размер",
                                         {complex->Name()}));
                         FIsComplexError = true;
@@ -205,6 +245,7 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
                     write(record, _("Ошибка: Данные составного параметра %s при транслитерации превосходят максимальный размер",
                                     {complex->Name()}));
                     errors = true;
+                    FDataErrorsFound = true;
                 }
             }
         }
@@ -215,13 +256,18 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
     FTable->EndCellUpdate();
     FTable->SetUpdatingControls(false);
     if (!conversionError.isEmpty()) {
+        // A value that cannot be computed: the check could not finish, so
+        // nothing may print.
+        FDataCheckFailed = true;
         ReportProblem(conversionError);
+        emit TableStateChanged();
         return;
     }
 
     if (errors) {
         FTable->SetGroupedByError(true);
-        if (!(FIsComplexError && FTable->GroupedByError()))
+        const bool warningsOnly = FIsComplexError || (FIsNarrowBarcode && !FDataErrorsFound);
+        if (!(warningsOnly && FTable->GroupedByError()))
             ReportProblem(_("Найдены ошибки в данных для тавки"));
     } else {
         FTable->SetGroupedByError(false);
@@ -281,12 +327,24 @@ bool TTavkaWorkspace::GetIsErrorExists()
     }
     ActionShowErrorDataExecute();
     bool result = false;
-    if (FIsComplexError && FTable->GroupedByError()) {
+    // Warnings ask whether to go on (the complex one also when errors were
+    // found; a narrow barcode only when it is the only finding).
+    const bool complexWarning = FIsComplexError && FTable->GroupedByError();
+    const bool narrowWarning = FIsNarrowBarcode && FTable->GroupedByError() && (complexWarning || !FDataErrorsFound);
+    if (FDataCheckFailed) {
+        result = true;
+    } else if (complexWarning || narrowWarning) {
+        QStringList findings;
+        if (complexWarning)
+            findings.append(_("Найдены ошибки в составном параметре"));
+        if (narrowWarning)
+            findings.append(_("Найдены штрихкоды с модулем уже точки принтера: они могут не читаться"));
         if (FSilentMode) {
-            AddToLog(_("Найдены ошибки в составном параметре"));
+            for (const QString& finding : std::as_const(findings))
+                AddToLog(finding);
             result = false;
         } else {
-            result = !FUI.MsgDlgYesNo(_("Найдены ошибки в составном параметре") + QStringLiteral("\n\r") +
+            result = !FUI.MsgDlgYesNo(findings.join(QStringLiteral("\n\r")) + QStringLiteral("\n\r") +
                                       _("Продолжить печать данных?"));
         }
     } else {

@@ -31,6 +31,8 @@ layout::TSheet SheetOf(const TParamTavka& param)
     sheet.PaperSize = param.Page.Size;
     sheet.Width = param.Page.Width;
     sheet.Height = param.Page.Height;
+    // Whole millimetres from the template, summed as doubles: no margin can
+    // overflow a sum.
     sheet.MarginLeft = param.Page.Margin.Left;
     sheet.MarginTop = param.Page.Margin.Top;
     sheet.MarginRight = param.Page.Margin.Right;
@@ -67,21 +69,28 @@ QString TTavkaWorkspace::TemplateForRecord(int record, const TParamTag* template
     return name;
 }
 
-void TTavkaWorkspace::ReloadTemplateParams(const QString& fileName)
+bool TTavkaWorkspace::ReloadTemplateParams(const QString& fileName, QString* error)
 {
-    if (QFileInfo(fileName).suffix().toLower() == QLatin1String("tvx")) {
+    if (QFileInfo(fileName).suffix().toLower() == QLatin1String("tvx") && QFileInfo(fileName).isFile()) {
         QByteArray bytes;
-        pugi::xml_document document;
-        if (ReadWholeFile(fileName, bytes) && ParseXml(document, bytes, nullptr)) {
-            const pugi::xml_node dataParams = document.document_element().child("DataParams");
-            if (dataParams)
-                ReplaceStoredParams(dataParams);
+        TParsedShablon parsed;
+        QString reason;
+        // The same checks as opening it: a template that cannot be read
+        // ends the run before anything prints.
+        if (!ReadWholeFile(fileName, bytes, &reason) || !ParseShablonDocument(bytes, parsed, &reason)) {
+            if (error)
+                *error = _("Не удалось открыть шаблон %s: %s", {fileName, reason});
+            return false;
         }
+        const pugi::xml_node dataParams = parsed.Root.child("DataParams");
+        if (dataParams)
+            ReplaceStoredParams(dataParams);
     }
     FTable->RefreshTavkaVariable();
+    return true;
 }
 
-void TTavkaWorkspace::LoadPrintQueue()
+bool TTavkaWorkspace::LoadPrintQueue(QString* error)
 {
     FPrintQueue.Clear();
     const TParamTag* templateParam = FParams->ParamByName(_("Шаблон тавки"));
@@ -110,12 +119,14 @@ void TTavkaWorkspace::LoadPrintQueue()
     auto templateChange = [&](int record) {
         const QString shablon = TemplateForRecord(record, templateParam);
         if (!started || shablon != previous) {
-            ReloadTemplateParams(shablon);
+            if (!ReloadTemplateParams(shablon, error))
+                return false;
             templateParam = FParams->ParamByName(_("Шаблон тавки"));
             startItem(shablon);
             previous = shablon;
             started = true;
         }
+        return true;
     };
     auto addLabels = [&](int count) {
         // Values are computed again for every copy.
@@ -132,23 +143,30 @@ void TTavkaWorkspace::LoadPrintQueue()
             if (record < 0 || record >= FTable->RecordCount())
                 continue;
             FParams->SetCurrentIndex(record);
-            templateChange(record);
+            if (!templateChange(record)) {
+                FPrintQueue.Clear();
+                return false;
+            }
             FParams->SetCurrentIndex(record);
             addLabels(task.Copies);
         }
-        return;
+        return true;
     }
     FParams->SetCurrentIndex(0);
     const int rows = FTable->ShownRowCount();
     for (int row = 0; row < rows; ++row) {
         const int record = FTable->RecordAtRow(row);
-        templateChange(record);
+        if (!templateChange(record)) {
+            FPrintQueue.Clear();
+            return false;
+        }
         FParams->SetCurrentIndex(record);
         // An empty or unreadable copy count prints one label.
         bool ok = false;
         const int copies = FTable->CellText(record, FTable->Copies()).trimmed().toInt(&ok);
         addLabels(ok ? copies : 1);
     }
+    return true;
 }
 
 bool TTavkaWorkspace::ViewFinalReport(layout::TPreparedReport& report)
@@ -156,18 +174,26 @@ bool TTavkaWorkspace::ViewFinalReport(layout::TPreparedReport& report)
     // The template cache of this run, by full path: two templates of one
     // name in different folders keep their own layouts.
     QHash<QString, std::shared_ptr<const layout::TPrintLayout>> cache;
-    LoadPrintQueue();
+    report.Clear();
+    QString error;
+    if (!LoadPrintQueue(&error)) {
+        ReportProblem(error);
+        return false;
+    }
     for (int i = 0; i < FPrintQueue.Count(); ++i) {
         const QString& shablon = FPrintQueue.Item(i)->ShablonFileName;
         const QString key = QFileInfo(shablon).absoluteFilePath();
         if (cache.contains(key))
             continue;
-        if (shablon != FShablonFile && !OpenShablonFile(shablon, true, i == 0) && QFileInfo(shablon).isFile())
-            continue; // unreadable: reported; its labels are skipped
+        // A template that exists but cannot be read ends the run (it was
+        // reported); one that is not there prints with the open template.
+        if (shablon != FShablonFile && !OpenShablonFile(shablon, true, i == 0) && QFileInfo(shablon).isFile()) {
+            FPrintQueue.Clear();
+            return false;
+        }
         if (auto built = layout::TPrintLayout::Build(*FShablon, SheetOf(ParamTavka)))
             cache.insert(key, built);
     }
-    report.Clear();
     for (int i = 0; i < FPrintQueue.Count(); ++i) {
         const auto& item = FPrintQueue.Item(i);
         const auto layout = cache.value(QFileInfo(item->ShablonFileName).absoluteFilePath());
@@ -175,7 +201,7 @@ bool TTavkaWorkspace::ViewFinalReport(layout::TPreparedReport& report)
             continue;
         report.AddItem(layout, item);
     }
-    return report.PageCount() > 0;
+    return true;
 }
 
 bool TTavkaWorkspace::SetPrinter(const QString& printerName)
@@ -185,6 +211,14 @@ bool TTavkaWorkspace::SetPrinter(const QString& printerName)
 
 TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
 {
+    // A run uses its tasks once, whatever ends it: the next run prints all
+    // rows unless a command sets tasks again.
+    struct TClearTasks
+    {
+        TPrintTasks& Tasks;
+        ~TClearTasks() { Tasks.Clear(); }
+    } clearTasks{FPrintTasks};
+
     if (GetIsErrorExists())
         return prDataErrors;
     if (FTable->ShownRowCount() == 0)
@@ -192,11 +226,11 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
 
     if (const layout::TReportPage* label = FShablon->FirstReportPage()) {
         const TPageParam& page = ParamTavka.Page;
-        const int fullWidth = RoundedMillimetres(label->Width) + page.Margin.Left + page.Margin.Right;
-        const int fullHeight = RoundedMillimetres(label->Height) + page.Margin.Top + page.Margin.Bottom;
+        const qint64 fullWidth = qint64(RoundedMillimetres(label->Width)) + page.Margin.Left + page.Margin.Right;
+        const qint64 fullHeight = qint64(RoundedMillimetres(label->Height)) + page.Margin.Top + page.Margin.Bottom;
         if (page.Width < fullWidth || page.Height < fullHeight) {
             const QString message =
-                _("Размер страницы с учетом отступов должен быть больше или равен %d x %d мм", {fullWidth, fullHeight});
+                _("Размер страницы с учетом отступов должен быть больше или равен %d x %d мм", {int(fullWidth), int(fullHeight)});
             if (!FSilentMode) {
                 FUI.ErrBox(message);
                 return prPageTooSmall;
@@ -215,14 +249,22 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
         ~TCleanUp()
         {
             W.FTable->SetGroupedByError(Grouped);
-            W.FPrintTasks.Clear();
             emit W.TableStateChanged();
             emit W.DesignerReloadRequested();
         }
     } cleanUp{*this, grouped};
 
     layout::TPreparedReport report;
-    ViewFinalReport(report);
+    if (!ViewFinalReport(report))
+        return prTemplateUnreadable;
+    if (report.PageCount() == 0) {
+        // Tasks that name no record ("/PRINT_NEXT" before any "/N=").
+        const QString message = _("Нечего печатать: задание печати не называет ни одной записи таблицы");
+        AddToLog(message);
+        if (!FSilentMode)
+            FUI.MsgBox(message);
+        return prNothingToPrint;
+    }
 
     layout::TOutputResult output;
     const QString printer = FPrinterName.trimmed().isEmpty() ? layout::TPrinterService::CurrentPrinter() : FPrinterName;

@@ -8,6 +8,7 @@
 #include "domain/files/localization.h"
 #include "domain/files/program_options.h"
 #include "domain/files/xml_values.h"
+#include "domain/params/complex_param.h"
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 
@@ -48,7 +49,8 @@ void TTavkaWorkspace::LoadParamTavka()
     if (QFileInfo::exists(file)) {
         QByteArray bytes;
         QString error;
-        read = ReadWholeFile(file, bytes, &error) && ParseXml(document, bytes, &error);
+        read = ReadWholeFile(file, bytes, &error) && ParseXml(document, bytes, &error) &&
+               CheckComplexParamLengths(document.document_element().child("ComplexParams"), &error);
         if (!read) {
             const QString aside = SetAside(file);
             FUI.ErrBox(aside.isEmpty()

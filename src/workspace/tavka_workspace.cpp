@@ -11,6 +11,9 @@
 
 #include <QFileInfo>
 
+#include <exception>
+#include <new>
+
 TTavkaWorkspace::TTavkaWorkspace(TUserInterface& ui, QObject* parent)
     : QObject(parent)
     , FUI(ui)
@@ -93,11 +96,20 @@ TTableFooter TTavkaWorkspace::Footer(int focusedRecord) const
 
 bool TTavkaWorkspace::RunOperation(const std::function<void()>& operation)
 {
+    QString message;
     try {
         operation();
         return true;
     } catch (const TConvertError& error) {
-        FUI.ErrBox(error.Message());
-        return false;
+        message = error.Message();
+    } catch (const std::bad_alloc&) {
+        message = _("Недостаточно памяти для выполнения операции");
+    } catch (const std::exception& error) {
+        message = _("Операция прервана из-за ошибки: %s", {QString::fromLocal8Bit(error.what())});
+    } catch (...) {
+        message = _("Операция прервана из-за непредвиденной ошибки");
     }
+    ReportProblem(message);
+    emit TableStateChanged();
+    return false;
 }

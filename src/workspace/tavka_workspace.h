@@ -57,9 +57,11 @@ public:
     // Writes the program settings file (through a temporary file).
     bool SaveParamTavka(const QString& fileName);
 
-    // Runs an operation; a value that cannot be computed (a complex
-    // parameter's length that is not a number) abandons it with an error
-    // box instead of ending the program. False when it was abandoned.
+    // The one guard of every operation (command texts, actions, print
+    // runs): an error that nothing handled (a value that cannot be
+    // computed, memory running out, any exception) abandons the operation,
+    // is reported (error box, or the log in silent mode) and the program
+    // goes on. False when the operation was abandoned.
     bool RunOperation(const std::function<void()>& operation);
 
     // The copy buffer: one line per copied record.
@@ -148,6 +150,13 @@ public:
     TPrintQueue FPrintQueue;
     // A complex parameter's member longer than its length (a warning).
     bool FIsComplexError = false;
+    // A barcode whose module is narrower than a label printer's dot (a
+    // warning handled like the complex one).
+    bool FIsNarrowBarcode = false;
+    // The last data check found errors (not warnings only), or could not
+    // finish (a value that cannot be computed): printing must not go on.
+    bool FDataErrorsFound = false;
+    bool FDataCheckFailed = false;
 
     // Every parameter the label names exists; true when one was missing
     // (it was reported).
@@ -169,11 +178,14 @@ public:
         prDataErrors,     // the check stopped the run
         prPageTooSmall,
         prOutputFailed,
+        prTemplateUnreadable, // a row's template could not be read: nothing printed
     };
     // Fills the print queue from the tasks (or all shown rows) and the
-    // data table, one item per run of rows sharing a template.
-    void LoadPrintQueue();
+    // data table, one item per run of rows sharing a template. False, with
+    // the reason (naming the file), when a row's template cannot be read.
+    bool LoadPrintQueue(QString* error = nullptr);
     // The prepared labels of the whole queue, each template built once.
+    // False when a template of the queue could not be read (reported).
     bool ViewFinalReport(layout::TPreparedReport& report);
     // "Предварительный просмотр" and the end of a command text that asks
     // for a print: check, build, then preview or (silent) print, export.
@@ -192,6 +204,7 @@ public:
         bool Stopped = false;        // "/N=" with an empty range ended the text
         bool FileProblems = false;   // a data file or template could not be used
         bool Printed = false;        // the text asked for a print
+        bool Abandoned = false;      // an error abandoned the text (reported)
         TPrintRunResult PrintResult = prPrinted;
     };
     // Splits, orders and performs the commands of one text; a print the
@@ -241,7 +254,7 @@ private:
     // error box.
     void ReportProblem(const QString& text);
     QString TemplateForRecord(int record, const TParamTag* templateParam) const;
-    void ReloadTemplateParams(const QString& fileName);
+    bool ReloadTemplateParams(const QString& fileName, QString* error);
 
     TUserInterface& FUI;
     std::unique_ptr<TOprionProgram> FOptionProgram;

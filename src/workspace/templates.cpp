@@ -81,7 +81,7 @@ bool TTavkaWorkspace::OpenShablonFile(const QString& fileName, bool reLoadDesign
     // Everything is read and checked before the current template changes:
     // a file that cannot be read leaves the template as it was.
     if (!ReadWholeFile(fileName, bytes, &error)) {
-        FUI.ErrBox(_("Не удалось открыть шаблон %s: %s", {fileName, error}));
+        ReportProblem(_("Не удалось открыть шаблон %s: %s", {fileName, error}));
         return false;
     }
 
@@ -89,7 +89,7 @@ bool TTavkaWorkspace::OpenShablonFile(const QString& fileName, bool reLoadDesign
         std::vector<TMyText> items;
         TParamTav page;
         if (!LoadTSBFromBytes(bytes, items, page, &error)) {
-            FUI.ErrBox(_("Не удалось открыть шаблон %s: %s", {fileName, error}));
+            ReportProblem(_("Не удалось открыть шаблон %s: %s", {fileName, error}));
             return false;
         }
         TParamTavka geometry = ParamTavka;
@@ -104,7 +104,7 @@ bool TTavkaWorkspace::OpenShablonFile(const QString& fileName, bool reLoadDesign
 
     TParsedShablon parsed;
     if (!ParseShablonDocument(bytes, parsed, &error)) {
-        FUI.ErrBox(_("Не удалось открыть шаблон %s: %s", {fileName, error}));
+        ReportProblem(_("Не удалось открыть шаблон %s: %s", {fileName, error}));
         return false;
     }
     parsed.Layout->FirstReportPage()->Name = QStringLiteral("Тавка");

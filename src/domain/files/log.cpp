@@ -31,7 +31,24 @@ bool TLogFile::Add(const QString& message, const QDateTime& now) const
     return WriteFileAtomically(FPath, TCodePages::EncodeUtf8WithBom(JoinTextLines(lines)));
 }
 
+namespace {
+
+std::function<void(const QString&)>& LogEcho()
+{
+    static std::function<void(const QString&)> echo;
+    return echo;
+}
+
+} // namespace
+
+void SetLogEcho(std::function<void(const QString& message)> echo)
+{
+    LogEcho() = std::move(echo);
+}
+
 void AddToLog(const QString& message)
 {
     TLogFile(TProgramPaths::LogFilePath()).Add(message);
+    if (LogEcho() && !message.trimmed().isEmpty())
+        LogEcho()(message);
 }

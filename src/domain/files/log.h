@@ -3,10 +3,16 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 // The program log "BarcodeParamsLog.txt" in the settings folder: command
 // texts, data files not found, and the messages of validation and printing
 // in silent mode. No levels; at most 1000 lines.
 void AddToLog(const QString& message);
+
+// Where log lines are also shown (batch mode: standard error); empty for
+// none. Process-wide, like the log itself.
+void SetLogEcho(std::function<void(const QString& message)> echo);
 
 // One log file. Writing an entry reads the file (byte-order mark, else the
 // ANSI code page), drops its first line when it holds 1000 lines or more,

@@ -1,5 +1,8 @@
 #include "xml_values.h"
 
+#include "layout/document_limits.h"
+#include "layout/layout_xml.h"
+
 #include <sstream>
 
 QString XmlText(const pugi::xml_node& parent, const char* name, const QString& defaultValue)
@@ -81,8 +84,15 @@ bool ParseXml(pugi::xml_document& document, const QByteArray& bytes, QString* er
 {
     const pugi::xml_parse_result result =
         document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), XmlParseOptions());
-    if (result)
-        return true;
+    if (result) {
+        // Readers walk elements recursively: absurd nesting is refused here.
+        if (!layout::XmlNestedDeeperThan(document, layout::kMaxXmlDepth))
+            return true;
+        document.reset();
+        if (error)
+            *error = QStringLiteral("its elements are nested deeper than %1 levels").arg(layout::kMaxXmlDepth);
+        return false;
+    }
     if (error) {
         // The line of the offset, for a message a person can act on.
         const int line = 1 + static_cast<int>(bytes.left(static_cast<qsizetype>(result.offset)).count('\n'));

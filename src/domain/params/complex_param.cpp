@@ -4,6 +4,12 @@
 #include "param_list.h"
 #include "param_text.h"
 #include "transliteration.h"
+#include "../common/format_text.h"
+#include "layout/document_limits.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 QString ComplexMemberName(const QString& line)
 {
@@ -15,6 +21,16 @@ QString ComplexMemberLength(const QString& line)
 {
     const qsizetype equals = line.indexOf(u'=');
     return equals < 0 ? QString() : line.mid(equals + 1);
+}
+
+int ComplexMemberLengthValue(const QString& line)
+{
+    const QString text = ComplexMemberLength(line);
+    const int length = StrToInt(text);
+    if (std::abs(static_cast<long long>(length)) > layout::kMaxTextLength)
+        throw TConvertError(FormatText(QStringLiteral("the member length %s is larger than %d characters"),
+                                       {text, layout::kMaxTextLength}));
+    return length;
 }
 
 QString GetComplexValue(const QString& sValue, int LenP, QChar AddChar, QChar ReplaceChar, bool IsTranslate)
@@ -35,10 +51,10 @@ TComplexParam::TComplexParam(QString name)
 
 int TComplexParam::GetFullLength() const
 {
-    int length = 0;
+    long long length = 0;
     for (const QString& line : FParamList)
-        length += StrToInt(ComplexMemberLength(line));
-    return length;
+        length += ComplexMemberLengthValue(line);
+    return static_cast<int>(std::clamp<long long>(length, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::optional<int> TComplexParam::TryFullLength() const
@@ -91,7 +107,7 @@ QString TComplexParam::Compose(int Index, bool translate) const
         if (IsChangedSize)
             result += translate ? TranslateWord(text) : text;
         else
-            result += GetComplexValue(text, StrToInt(ComplexMemberLength(line)), AddChar, ReplaceChar, translate);
+            result += GetComplexValue(text, ComplexMemberLengthValue(line), AddChar, ReplaceChar, translate);
     }
     if (guard.CycleFound())
         return QString();

@@ -8,6 +8,17 @@
 
 namespace pugi { class xml_node; }
 
+// The length of a member line "name=length"; throws TConvertError when it
+// is not a whole number or longer than the limit of fixed-length values
+// (10,000 characters).
+int ComplexMemberLengthValue(const QString& line);
+
+// Every member length in the "Params" elements below the root (settings,
+// templates, list files) that is a whole number lies within the limit;
+// false with the reason otherwise. Lengths that are no number stay: they
+// give the conversion error when a value is computed.
+bool CheckComplexParamLengths(const pugi::xml_node& root, QString* error);
+
 // A parameter that glues the values of other parameters of the same row
 // into one text, e.g. a fixed-width code for a barcode. Each member line is
 // "name=length": the member's value is cut or padded on the left with

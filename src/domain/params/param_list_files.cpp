@@ -33,7 +33,8 @@ bool LoadList(const QString& fileName, const char* listName, std::vector<std::un
         return true;
     QByteArray bytes;
     pugi::xml_document document;
-    if (!ReadWholeFile(fileName, bytes, error) || !ParseXml(document, bytes, error))
+    if (!ReadWholeFile(fileName, bytes, error) || !ParseXml(document, bytes, error) ||
+        !CheckComplexParamLengths(document.document_element(), error))
         return false;
     const pugi::xml_node list = document.document_element().child(listName);
     if (!list)

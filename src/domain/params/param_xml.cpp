@@ -5,6 +5,7 @@
 #include "param_list.h"
 #include "../files/text_lines.h"
 #include "../files/xml_values.h"
+#include "layout/document_limits.h"
 
 namespace {
 
@@ -25,6 +26,33 @@ void ForEachElementBelow(const pugi::xml_node& root, const char* name, F&& f)
 }
 
 } // namespace
+
+bool CheckComplexParamLengths(const pugi::xml_node& root, QString* error)
+{
+    bool ok = true;
+    ForEachElementBelow(root, "Params", [&](const pugi::xml_node& node) {
+        if (!ok)
+            return;
+        for (const QString& line : SplitTextLines(QString::fromUtf8(node.text().get()))) {
+            const QString text = ComplexMemberLength(line).trimmed();
+            bool isNumber = !text.isEmpty();
+            for (qsizetype i = 0; i < text.size() && isNumber; ++i)
+                isNumber = text[i].isDigit() || (i == 0 && (text[i] == u'-' || text[i] == u'+'));
+            if (!isNumber)
+                continue;
+            const QString digits = text.mid(text.front().isDigit() ? 0 : 1);
+            if (digits.size() > 9 || digits.toInt() > layout::kMaxTextLength) {
+                if (error)
+                    *error = QStringLiteral("the member length \"%1\" of \"%2\" is larger than %3 characters")
+                                 .arg(text, ComplexMemberName(line))
+                                 .arg(layout::kMaxTextLength);
+                ok = false;
+                return;
+            }
+        }
+    });
+    return ok;
+}
 
 void TComplexParam::LoadFromXML(const pugi::xml_node& node)
 {

@@ -10,6 +10,8 @@
 #include "../params/fixed_param.h"
 #include "../params/param_list.h"
 
+#include <algorithm>
+
 namespace {
 
 const char kCopiesParamName[] = "TAVCopies";
@@ -134,7 +136,7 @@ void TDataTable::RebuildComputedColumns(int tag, bool refresh, bool fromSettings
         TDataColumn* column = CreateColumn(param->Name(), tag, false);
         column->HasDisplayHandler = true;
         column->Editing = false;
-        column->Width = 6 * static_cast<int>(param->Name().size());
+        column->Width = static_cast<int>(std::clamp<qsizetype>(6 * param->Name().size(), 0, 2000));
         if (tag == ctConstant) {
             column->ValueType = cvtString;
             // Constants read with the settings start hidden; those the
@@ -149,7 +151,7 @@ void TDataTable::RebuildComputedColumns(int tag, bool refresh, bool fromSettings
             // A length that is not a number leaves the grid's width; the
             // value itself reports the error when it is asked for.
             const std::optional<int> length = static_cast<TComplexParam*>(param)->TryFullLength();
-            column->Width = length ? 6 * *length : kDefaultColumnWidth;
+            column->Width = length ? static_cast<int>(std::clamp(6LL * *length, 0LL, 2000LL)) : kDefaultColumnWidth;
         }
         FPanel->Add(param->Name(), tag);
     }

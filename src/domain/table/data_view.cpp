@@ -7,6 +7,12 @@ TDataView::TDataView(TDataTable& table)
     , FTable(table)
 {
     setSourceModel(&table);
+    // Rebuilt columns (a template's parameters, a new data file) bring new
+    // values: the row filter looks at every record again.
+    connect(&table, &TDataTable::ColumnsChanged, this, [this] {
+        if (FFilter)
+            invalidateRowsFilter();
+    });
 }
 
 void TDataView::SetRecordFilter(TRecordFilter filter)

@@ -20,9 +20,10 @@ void AddCriterion(TFilterList& list, const QString& text, const TDataTable& tabl
     } else {
         return;
     }
-    criterion.Column = table.FindColumnByName(name);
-    if (criterion.Column)
+    if (table.FindColumnByName(name)) {
+        criterion.Caption = name;
         list.Criteria.push_back(criterion);
+    }
 }
 
 } // namespace
@@ -48,7 +49,10 @@ bool TFilterList::Matches(const TDataTable& table, int record) const
         return JoinByOr ? value : !value;
     };
     for (const TFilterCriterion& criterion : Criteria) {
-        const bool equal = table.DisplayText(record, criterion.Column) == criterion.Value;
+        const TDataColumn* column = table.FindColumnByName(criterion.Caption);
+        if (!column)
+            continue;
+        const bool equal = table.DisplayText(record, column) == criterion.Value;
         if (decides(equal == criterion.Equal))
             return JoinByOr;
     }

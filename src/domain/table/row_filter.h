@@ -4,15 +4,18 @@
 
 #include <vector>
 
-class TDataColumn;
 class TDataTable;
 
 // The row filter of "/FILTER=": criteria "Name=Value" or "Name<>Value"
 // joined by the words AND and OR, read into a tree of criteria lists and
 // set as the data table view's filter.
+// A criterion names its column by caption and finds it when it filters:
+// columns are rebuilt (templates with parameters, a new data file) while the
+// filter stays, so it never holds on to a column itself. A criterion whose
+// column is gone takes no part.
 struct TFilterCriterion
 {
-    const TDataColumn* Column = nullptr;
+    QString Caption;
     bool Equal = true;
     QString Value;
 };

@@ -1,8 +1,11 @@
 #include "page_setup.h"
 
 #include "../common/system_locale.h"
+#include "../files/localization.h"
+#include "layout/document_limits.h"
 #include "layout/layout_values.h"
 
+#include <algorithm>
 #include <cmath>
 
 using layout::TPrinterService;
@@ -121,13 +124,33 @@ QChar TPageSetupModel::FilterKey(QChar key, bool gapField)
     return QChar();
 }
 
+QString TPageSetupModel::Refusal(double labelWidthMm, double labelHeightMm) const
+{
+    for (const QString* field : {&WidthText, &HeightText, &MarginLeftText, &MarginTopText, &MarginRightText,
+                                 &MarginBottomText, &DxText, &DyText}) {
+        const std::optional<double> value = ReadFieldNumber(*field);
+        if (value && std::fabs(*value) > layout::kMaxDocumentMm)
+            return _("Значение %s мм вне допустимых пределов: от -10000 до 10000 мм", {field->trimmed()});
+    }
+    const double dx = ReadFieldNumber(DxText).value_or(0);
+    const double dy = ReadFieldNumber(DyText).value_or(0);
+    if (labelWidthMm > 0 && dx <= -labelWidthMm)
+        return _("Отступ между тавками по оси X должен быть больше минус ширины тавки (-%s мм): иначе тавки лягут одна на другую",
+                 {FormatMillimetres(labelWidthMm)});
+    if (labelHeightMm > 0 && dy <= -labelHeightMm)
+        return _("Отступ между тавками по оси Y должен быть больше минус высоты тавки (-%s мм): иначе тавки лягут одна на другую",
+                 {FormatMillimetres(labelHeightMm)});
+    return QString();
+}
+
 TParamTavka TPageSetupModel::Accept() const
 {
     // Fractional millimetres (sizes defined in inches) go to the nearest
-    // whole millimetre.
+    // whole millimetre; the limits keep every value a whole number can hold.
     auto whole = [](const QString& text, int fallback) {
         const std::optional<double> value = ReadFieldNumber(text);
-        return value ? static_cast<int>(std::lround(*value)) : fallback;
+        return value ? static_cast<int>(std::lround(std::clamp(*value, -layout::kMaxDocumentMm, layout::kMaxDocumentMm)))
+                     : fallback;
     };
     TParamTavka result;
     result.Page.Orient = Portrait ? 0 : 1;
@@ -138,8 +161,8 @@ TParamTavka TPageSetupModel::Accept() const
     result.Page.Margin.Top = whole(MarginTopText, 0);
     result.Page.Margin.Right = whole(MarginRightText, 0);
     result.Page.Margin.Bottom = whole(MarginBottomText, 0);
-    result.dx = ReadFieldNumber(DxText).value_or(0);
-    result.dy = ReadFieldNumber(DyText).value_or(0);
+    result.dx = std::clamp(ReadFieldNumber(DxText).value_or(0), -layout::kMaxDocumentMm, layout::kMaxDocumentMm);
+    result.dy = std::clamp(ReadFieldNumber(DyText).value_or(0), -layout::kMaxDocumentMm, layout::kMaxDocumentMm);
     result.PrinterName = TPrinterService::CurrentPrinter();
     return result;
 }

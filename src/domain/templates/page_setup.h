@@ -44,6 +44,11 @@ public:
     // Nothing (a null character) when the key is refused.
     static QChar FilterKey(QChar key, bool gapField);
 
+    // Why OK must not close the dialog: a number beyond 10 m, or a gap that
+    // would put a label entirely over its neighbour (a gap of minus the
+    // label's size or less). Empty when the fields are acceptable.
+    QString Refusal(double labelWidthMm, double labelHeightMm) const;
+
     // What OK writes.
     TParamTavka Accept() const;
 

@@ -1,7 +1,10 @@
 #include "tavka_geometry.h"
 
 #include "../files/xml_values.h"
+#include "layout/document_limits.h"
 #include "layout/layout_values.h"
+
+#include <cmath>
 
 #include <pugixml.hpp>
 
@@ -16,6 +19,30 @@ double XmlDouble(const pugi::xml_node& parent, const char* name, double defaultV
 }
 
 } // namespace
+
+bool CheckTavkaParamNumbers(const pugi::xml_node& tavkaParam, QString* error)
+{
+    const pugi::xml_node page = tavkaParam.child("PageParam");
+    const std::pair<pugi::xml_node, const char*> values[] = {
+        {tavkaParam, "DX"},         {tavkaParam, "DY"},        {page, "Width"},        {page, "Height"},
+        {page, "MarginLeft"},       {page, "MarginTop"},       {page, "MarginRight"},  {page, "MarginBottom"},
+    };
+    for (const auto& [parent, name] : values) {
+        const pugi::xml_node child = parent.child(name);
+        if (!child)
+            continue;
+        QString text = QString::fromUtf8(child.text().get()).trimmed();
+        text.replace(u',', u'.');
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (ok && (!std::isfinite(value) || std::fabs(value) > layout::kMaxDocumentMm)) {
+            if (error)
+                *error = layout::TDocumentValueError(QString::fromLatin1(name), QString::fromUtf8(child.text().get())).Message();
+            return false;
+        }
+    }
+    return true;
+}
 
 TParamTavka TParamTavka::DocumentDefaults(const QString& currentPrinter)
 {

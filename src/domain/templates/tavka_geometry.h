@@ -36,6 +36,11 @@ struct TParamTavka
     static TParamTavka NewShablonDefaults(const QString& currentPrinter);
 };
 
+// Every number of a "TavkaParam" element (gaps, sheet size, margins) is
+// finite and within the document limits (10 m); false with the value named
+// otherwise.
+bool CheckTavkaParamNumbers(const pugi::xml_node& tavkaParam, QString* error);
+
 // "TavkaParam": DX, DY and PageParam, every value written every time.
 void WriteTavkaParam(const TParamTavka& param, pugi::xml_node& root);
 // The gaps of a "TavkaParam" element (1.0 when missing).

@@ -2,6 +2,7 @@
 
 #include "embedded_images.h"
 #include "../files/xml_values.h"
+#include "../params/complex_param.h"
 #include "../params/param_list.h"
 #include "layout/layout_xml.h"
 
@@ -30,7 +31,18 @@ bool ParseShablonDocument(const QByteArray& bytes, TParsedShablon& parsed, QStri
             *error = QStringLiteral("the document holds no label layout (element \"TfrxReport\")");
         return false;
     }
-    parsed.Layout = layout::ReadLayout(report);
+    // Numbers are checked on reading: a document beyond the limits is
+    // refused as a whole.
+    if (!CheckTavkaParamNumbers(parsed.Root.child("TavkaParam"), error) ||
+        !CheckComplexParamLengths(parsed.Root.child("DataParams"), error))
+        return false;
+    layout::TLayoutParseError layoutError;
+    parsed.Layout = layout::ReadLayout(report, &layoutError);
+    if (!parsed.Layout) {
+        if (error)
+            *error = layoutError.Reason;
+        return false;
+    }
     if (!parsed.Layout->FirstReportPage()) {
         if (error)
             *error = QStringLiteral("the label layout has no page");

@@ -1,6 +1,7 @@
 #include "tsb_reader.h"
 
 #include "../files/code_pages.h"
+#include "layout/document_limits.h"
 #include "layout/units.h"
 
 #include <QtEndian>
@@ -167,6 +168,35 @@ bool LoadTSBFromBytes(const QByteArray& bytes, std::vector<TMyText>& items, TPar
     param.MarginLeft = p.Int32(76);
     param.MarginBottom = p.Int32(80);
     param.MarginRight = p.Int32(84);
+
+    // Numbers are checked before anything uses them: sizes become report
+    // units and whole numbers, which must not overflow.
+    try {
+        using layout::CheckedDocumentNumber;
+        const double mm = layout::kMaxDocumentMm;
+        for (size_t i = 0; i < read.size(); ++i) {
+            const TMyText& item = read[i];
+            const QString where = QStringLiteral("item %1 ").arg(i + 1);
+            CheckedDocumentNumber(where + QStringLiteral("left"), item.xm, mm);
+            CheckedDocumentNumber(where + QStringLiteral("top"), item.ym, mm);
+            CheckedDocumentNumber(where + QStringLiteral("width"), item.Width, mm);
+            CheckedDocumentNumber(where + QStringLiteral("height"), item.Height, mm);
+            CheckedDocumentNumber(where + QStringLiteral("frame width"), item.BorderWidth, mm);
+        }
+        CheckedDocumentNumber(QStringLiteral("the label width"), param.LabelWidth, mm);
+        CheckedDocumentNumber(QStringLiteral("the label height"), param.LabelHeight, mm);
+        CheckedDocumentNumber(QStringLiteral("the gap DX"), param.Dx, mm);
+        CheckedDocumentNumber(QStringLiteral("the gap DY"), param.Dy, mm);
+        CheckedDocumentNumber(QStringLiteral("the frame width"), param.FrameWidth, mm);
+        CheckedDocumentNumber(QStringLiteral("the sheet width"), param.Width, mm);
+        CheckedDocumentNumber(QStringLiteral("the sheet height"), param.Height, mm);
+        CheckedDocumentNumber(QStringLiteral("the left margin"), param.MarginLeft, mm);
+        CheckedDocumentNumber(QStringLiteral("the top margin"), param.MarginTop, mm);
+        CheckedDocumentNumber(QStringLiteral("the right margin"), param.MarginRight, mm);
+        CheckedDocumentNumber(QStringLiteral("the bottom margin"), param.MarginBottom, mm);
+    } catch (const layout::TDocumentValueError& valueError) {
+        return fail(valueError.Message());
+    }
     items.insert(items.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     return true;
 }
