@@ -3,12 +3,19 @@
 # /var/spool/cups-pdf/out, when none runs: the tests print silently to it.
 # Needs root (or sudo); does nothing when CUPS is already running with it.
 set -u
+# In CI the printing test must run: a queue that cannot be set up fails the
+# run (exit 1) instead of letting the test skip.
+give_up() {
+  echo "cups: $1"
+  if [ "${CI:-}" = "true" ]; then exit 1; fi
+  exit 0
+}
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null && sudo -n true 2>/dev/null || { echo "cups: needs root; printing tests will skip"; exit 0; }
+  command -v sudo >/dev/null && sudo -n true 2>/dev/null || give_up "needs root; printing tests will skip"
   SUDO="sudo"
 fi
-command -v cupsd >/dev/null || [ -x /usr/sbin/cupsd ] || { echo "cups: not installed; printing tests will skip"; exit 0; }
+command -v cupsd >/dev/null || [ -x /usr/sbin/cupsd ] || give_up "not installed; printing tests will skip"
 
 OUT=/var/spool/cups-pdf/out
 $SUDO mkdir -p "$OUT" && $SUDO chmod 1777 "$OUT"
@@ -16,7 +23,7 @@ if [ -f /etc/cups/cups-pdf.conf ]; then
   $SUDO sed -i "s|^#\{0,1\}Out .*|Out $OUT|" /etc/cups/cups-pdf.conf
 fi
 if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-  $SUDO /usr/sbin/cupsd || { echo "cups: cupsd did not start; printing tests will skip"; exit 0; }
+  $SUDO /usr/sbin/cupsd || give_up "cupsd did not start; printing tests will skip"
   for _ in $(seq 1 50); do
     lpstat -r 2>/dev/null | grep -q 'is running' && break
     sleep 0.1
@@ -24,6 +31,6 @@ if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
 fi
 if ! lpstat -p PDF >/dev/null 2>&1; then
   $SUDO lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null ||
-    { echo "cups: cannot create the PDF queue; printing tests will skip"; exit 0; }
+    give_up "cannot create the PDF queue; printing tests will skip"
 fi
 $SUDO lpadmin -d PDF 2>/dev/null || true

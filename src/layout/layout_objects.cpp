@@ -31,7 +31,8 @@ void SetFloat(double& field, const QString& name, const QString& value, double l
     plain.replace(u',', u'.');
     bool ok = false;
     const double parsed = plain.toDouble(&ok);
-    if (!ok)
+    // An overflowing number ("1e400") is not ok but infinite: refused too.
+    if (!ok && !std::isinf(parsed))
         return;
     if (!std::isfinite(parsed) || std::fabs(parsed) > limit)
         throw TDocumentValueError(name, value);

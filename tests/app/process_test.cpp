@@ -100,11 +100,13 @@ protected:
         return process;
     }
 
-    int Run(const QStringList& arguments, int timeoutMs = 60000)
+    int Run(const QStringList& arguments, int timeoutMs = 60000, QString* standardError = nullptr)
     {
         QProcess* process = Start(arguments);
         if (!process->waitForFinished(timeoutMs))
             return -1;
+        if (standardError)
+            *standardError = QString::fromLocal8Bit(process->readAllStandardError());
         return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2;
     }
 
@@ -211,4 +213,75 @@ TEST_F(ProcessTest, AStaleSocketIsTakenOver)
                    QStringLiteral("/PRINT_RANGE=1,1"), QStringLiteral("/EX_PDF=") + pdf, QStringLiteral("/CLOSE")}),
               0);
     EXPECT_TRUE(QFile::exists(pdf)) << "the start became the first instance and ran its text";
+}
+
+TEST_F(ProcessTest, BatchModeSaysWhatWentWrong)
+{
+    // A template whose complex code cannot be computed.
+    const QString tvx = Path(QStringLiteral("complex.tvx"));
+    QString document = QString::fromUtf8(ReadTestFile(Template));
+    document.replace(QStringLiteral("<TfrxReport"),
+                     QStringLiteral("<DataParams><ConstantParams></ConstantParams><ComplexParams><ComplexParam><Name>Код</Name>"
+                                    "<Params>Деталь=x</Params><ReplaceChar>_</ReplaceChar><AddChar>0</AddChar>"
+                                    "<IsReplaceBadChar>N</IsReplaceBadChar><IsChangedSize>N</IsChangedSize></ComplexParam>"
+                                    "</ComplexParams><CalcParams></CalcParams></DataParams><TfrxReport"));
+    document.replace(QStringLiteral("Деталь [Деталь]"), QStringLiteral("[Код]"));
+    WriteTestFile(tvx, document.toUtf8());
+    const QString pdf = Path(QStringLiteral("out.pdf"));
+    const QString unwritable = Path(QStringLiteral("no/such/folder/out.pdf"));
+    struct Case { QStringList Arguments; int Status; QStringList Said; };
+    const Case cases[] = {
+        {{QStringLiteral("--batch")}, 2, {QStringLiteral("--batch")}},
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/PRINTALL"), QStringLiteral("/EX_PDF=") + pdf},
+         2, {QStringLiteral("/PRINTALL")}},
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Path(QStringLiteral("nope.tav")), QStringLiteral("/PRINT_ALL"),
+          QStringLiteral("/EX_PDF=") + pdf},
+         3, {QStringLiteral("nope.tav")}},
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
+          QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + unwritable},
+         6, {unwritable, QStringLiteral("does not exist")}},
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + tvx,
+          QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
+         4, {QStringLiteral("'x' is not a valid integer value")}},
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/PRINT_NEXT"), QStringLiteral("/EX_PDF=") + pdf},
+         7, {QStringLiteral("Нечего печатать")}},
+    };
+    for (const Case& c : cases) {
+        QString said;
+        EXPECT_EQ(Run(c.Arguments, 60000, &said), c.Status) << c.Arguments.join(u' ').toStdString();
+        for (const QString& words : c.Said)
+            EXPECT_TRUE(said.contains(words)) << words.toStdString() << " not in: " << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("QPainter"))) << said.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.Arguments.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(Log().contains(QStringLiteral("/PRINTALL"))) << "a wrong call does nothing, not even the log";
+}
+
+TEST_F(ProcessTest, AHundredSecondStartsAtOnceAreEachPerformedOnce)
+{
+    QProcess* instance = Start({QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template, QStringLiteral("/SILENT")});
+    ASSERT_TRUE(WaitForInstance());
+    constexpr int kSenders = 100;
+    std::vector<QProcess*> senders;
+    for (int i = 0; i < kSenders; ++i) {
+        const int record = i % 20 + 1;
+        senders.push_back(Start({QStringLiteral("/PRINT_RANGE=%1,1").arg(record), QStringLiteral("/SILENT"),
+                                 QStringLiteral("/EX_PDF=") + Path(QStringLiteral("many-%1.pdf").arg(i))}));
+    }
+    for (int i = 0; i < kSenders; ++i) {
+        ASSERT_TRUE(senders[i]->waitForFinished(120000)) << "sender " << i;
+        EXPECT_EQ(senders[i]->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(senders[i]->exitCode(), 0) << "sender " << i << ": " << senders[i]->readAllStandardError().toStdString();
+    }
+    const QString log = Log();
+    for (int i = 0; i < kSenders; ++i) {
+        const QString pdf = Path(QStringLiteral("many-%1.pdf").arg(i));
+        EXPECT_EQ(log.count(QStringLiteral("/EX_PDF=") + pdf + u'\r'), 1) << "text " << i << " performed once";
+        EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).count(QStringLiteral("Деталь P%1\n").arg(i % 20 + 1)), 1);
+    }
+    EXPECT_EQ(Run({QStringLiteral("/CLOSE")}), 0);
+    EXPECT_TRUE(instance->waitForFinished(20000));
+    // Without a window system the cutting program cannot come forward: that
+    // is said once, not after every text.
+    EXPECT_EQ(Log().count(QStringLiteral("No window system here: the cutting program")), 1);
 }

@@ -89,3 +89,26 @@ TEST(PageSetup, TypingAndWhatOkWrites)
     EXPECT_DOUBLE_EQ(accepted.dx, 2.5);
     EXPECT_DOUBLE_EQ(accepted.dy, 0);
 }
+
+TEST(PageSetup, GapsThatStackLabelsAndAbsurdSizesAreRefused)
+{
+    TPageSetupModel model(Sheet(9, 210, 297));
+    struct Case { const char* Field; const char* Value; bool Refused; };
+    const Case cases[] = {
+        {"dx", "-2", false}, {"dx", "-80", true}, {"dx", "-90", true}, {"dy", "-49,5", false},
+        {"dy", "-50", true}, {"width", "10001", true}, {"margin", "-20000", true}, {"width", "9999", false},
+    };
+    for (const Case& c : cases) {
+        TPageSetupModel edited = model;
+        const QString value = QString::fromLatin1(c.Value);
+        if (QByteArray(c.Field) == "dx")
+            edited.DxText = value;
+        else if (QByteArray(c.Field) == "dy")
+            edited.DyText = value;
+        else if (QByteArray(c.Field) == "width")
+            edited.WidthText = value;
+        else
+            edited.MarginLeftText = value;
+        EXPECT_EQ(!edited.Refusal(80, 50).isEmpty(), c.Refused) << c.Field << " " << c.Value;
+    }
+}

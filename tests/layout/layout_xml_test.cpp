@@ -106,6 +106,88 @@ TEST(LayoutXml, UnreadableLayoutGivesTheReasonAndPosition)
     EXPECT_TRUE(error.Reason.contains(QStringLiteral("TfrxReport")));
 }
 
+TEST(LayoutXml, NumbersBeyondTheDocumentLimitsRefuseTheLayout)
+{
+    struct Case { const char* Element; const char* Attribute; const char* Value; bool Accepted; };
+    const Case cases[] = {
+        {"TfrxMemoView", "Left", "-0,5", true},
+        {"TfrxMemoView", "Left", "1e300", false},
+        {"TfrxMemoView", "Top", "1e400", false},  // overflows to infinity
+        {"TfrxMemoView", "Width", "NaN", false},
+        {"TfrxMemoView", "Height", "inf", false},
+        {"TfrxMemoView", "Height", "37795", true},   // 10 m
+        {"TfrxMemoView", "Height", "37800", false},
+        {"TfrxMemoView", "Font.Height", "-2147483648", false},
+        {"TfrxMemoView", "GapX", "-1e12", false},
+        {"TfrxBarCodeView", "Zoom", "100", true},
+        {"TfrxBarCodeView", "Zoom", "1000", false},
+        {"TfrxReportPage", "PaperWidth", "20000", false},
+        {"TfrxReportPage", "LeftMargin", "9999", true},
+        {"TfrxMemoView", "Left", "abc", true},       // not a number: the default stays
+    };
+    for (const Case& c : cases) {
+        QByteArray text = "<TfrxReport><TfrxReportPage Name=\"P\" PaperWidth=\"80\" PaperHeight=\"50\">";
+        const QByteArray attribute = QByteArray(c.Attribute) + "=\"" + c.Value + "\"";
+        if (QByteArray(c.Element) == "TfrxReportPage")
+            text = "<TfrxReport><TfrxReportPage Name=\"P\" " + attribute + ">";
+        else
+            text += "<" + QByteArray(c.Element) + " Name=\"X\" " + attribute + "/>";
+        text += "</TfrxReportPage></TfrxReport>";
+        TLayoutParseError error;
+        auto layout = ParseLayout(text, &error);
+        EXPECT_EQ(layout != nullptr, c.Accepted) << c.Attribute << "=" << c.Value;
+        if (!c.Accepted) {
+            EXPECT_TRUE(error.Reason.contains(QString::fromLatin1(c.Value)) && error.Reason.contains(QString::fromLatin1(c.Attribute)))
+                << error.Reason.toStdString();
+        }
+    }
+}
+
+TEST(LayoutXml, DeeplyNestedElementsAreRefusedNotFollowed)
+{
+    // 50,000 levels used to exhaust the stack while the objects were read.
+    QByteArray text = "<TfrxReport><TfrxReportPage Name=\"P\">";
+    for (int i = 0; i < 50000; ++i)
+        text += "<TfrxMemoView>";
+    for (int i = 0; i < 50000; ++i)
+        text += "</TfrxMemoView>";
+    text += "</TfrxReportPage></TfrxReport>";
+    TLayoutParseError error;
+    EXPECT_FALSE(ParseLayout(text, &error));
+    EXPECT_TRUE(error.Reason.contains(QStringLiteral("nested"))) << error.Reason.toStdString();
+
+    QByteArray shallow = "<TfrxReport><TfrxReportPage Name=\"P\"><TfrxPageHeader><TfrxMemoView Name=\"M\"/>"
+                         "</TfrxPageHeader></TfrxReportPage></TfrxReport>";
+    EXPECT_TRUE(ParseLayout(shallow));
+}
+
+TEST(LayoutXml, VisibilityFontsAndAutoSizeSurviveARoundTrip)
+{
+    const QByteArray text =
+        "<TfrxReport><TfrxReportPage Name=\"P\" PaperWidth=\"80\" PaperHeight=\"50\" Font.Height=\"-21\" Font.Name=\"Tahoma\">"
+        "<TfrxPageHeader Name=\"H\" Font.Height=\"-9\" ParentFont=\"False\"><TfrxMemoView Name=\"InHeader\" Text=\"h\"/></TfrxPageHeader>"
+        "<TfrxMemoView Name=\"Hidden\" Visible=\"False\" Text=\"a\"/>"
+        "<TfrxMemoView Name=\"NoPrint\" Printable=\"False\" Text=\"b\"/>"
+        "<TfrxBarCodeView Name=\"B\" BarType=\"bcCode128\" AutoSize=\"False\"/>"
+        "</TfrxReportPage></TfrxReport>";
+    auto layout = ParseLayout(text);
+    ASSERT_TRUE(layout);
+    auto again = ParseLayout(SerializeLayout(*layout));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->FindObject(QStringLiteral("Hidden"))->Visible);
+    EXPECT_TRUE(again->FindObject(QStringLiteral("Hidden"))->Printable);
+    EXPECT_FALSE(again->FindObject(QStringLiteral("NoPrint"))->Printable);
+    EXPECT_FALSE(static_cast<TBarcodeView*>(again->FindObject(QStringLiteral("B")))->AutoSize);
+    // A memo with ParentFont takes the nearest band's or page's font.
+    const auto* inHeader = static_cast<TMemoView*>(again->FindObject(QStringLiteral("InHeader")));
+    EXPECT_EQ(EffectiveFont(*inHeader).Height, -9);
+    const auto* onPage = static_cast<TMemoView*>(again->FindObject(QStringLiteral("Hidden")));
+    EXPECT_EQ(EffectiveFont(*onPage).Height, -21);
+    EXPECT_EQ(EffectiveFont(*onPage).Name, QStringLiteral("Tahoma"));
+    TMemoView alone;
+    EXPECT_EQ(EffectiveFont(alone), TFontSpec()) << "Arial 10 when nobody has a font";
+}
+
 TEST(LayoutXml, EmbeddedPicturesKeepTheirBytes)
 {
     const QByteArray png = QByteArray::fromHex("89504E470D0A1A0A0000000D49484452");

@@ -117,3 +117,61 @@ TEST(PrintLayout, LabelsFlowAcrossThenDownThenOntoNewPages)
     EXPECT_GT(report.Page(1).Labels.back().Position.y(), report.Page(1).Labels[0].Position.y());
     EXPECT_EQ(report.LabelCount(), 21);
 }
+
+TEST(PrintLayout, NoGapMakesTheColumnCountRunAway)
+{
+    struct Case { double Usable, Label, Gap; int Columns; };
+    const Case cases[] = {
+        {794, 302, -340, 1},      // a gap of -90 mm on an 80 mm label takes back more than the label
+        {794, 302, -302, 1},      // label + gap = 0
+        {794, 0.01, -0.00999, kMaxLabelColumns}, // a step of a hundred-thousandth of a unit
+        {794, 302, 1e300, 1},
+        {794, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CountLabelColumns(c.Usable, c.Label, c.Gap), c.Columns) << c.Label << " / " << c.Gap;
+}
+
+TEST(PrintLayout, TheLabelBandIsTheOneMadeForItWhateverTheTemplateNames)
+{
+    // A memo and a page-header band called like the label band: neither
+    // may be taken for it.
+    auto label = MakeLabel(40, 30);
+    AddView<TMemoView>(*label, QStringLiteral("databand"), 2, 2, 30, 8)->Text = QStringLiteral("[N]");
+    auto header = std::make_unique<TBand>(QStringLiteral("TfrxPageHeader"));
+    header->Name = QStringLiteral("DataBand");
+    label->FirstReportPage()->AddChild(std::move(header));
+    TSheet sheet;
+    sheet.Width = 100;
+    auto layout = TPrintLayout::Build(*label, sheet);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->Band().Kind(), TObjectKind::DataBand);
+    EXPECT_EQ(layout->Band().ClassName(), QStringLiteral("TfrxMasterData"));
+    ASSERT_NE(layout->Band().Parent(), nullptr);
+    bool memoInBand = false;
+    for (const auto& child : layout->Band().Children())
+        memoInBand = memoInBand || child->Name == QStringLiteral("databand");
+    EXPECT_TRUE(memoInBand) << "the memo became part of the label";
+    EXPECT_EQ(layout->Columns(), 2);
+}
+
+TEST(PrintLayout, AStandardPaperTakesItsSizeTurnedByTheOrientation)
+{
+    struct Case { int Code; bool Landscape; double Width, Height; QSizeF Paper; };
+    const Case cases[] = {
+        {9, true, 210, 297, {297, 210}},  // A4 landscape, whatever width and height say
+        {9, false, 297, 210, {210, 297}},
+        {256, true, 100, 50, {100, 50}},  // custom: as given
+        {256, false, 50, 100, {50, 100}},
+    };
+    for (const Case& c : cases) {
+        TSheet sheet;
+        sheet.PaperSize = c.Code;
+        sheet.Landscape = c.Landscape;
+        sheet.Width = c.Width;
+        sheet.Height = c.Height;
+        const QSizeF paper = SheetPaperSize(sheet);
+        EXPECT_NEAR(paper.width(), c.Paper.width(), 0.5) << c.Code << " " << c.Landscape;
+        EXPECT_NEAR(paper.height(), c.Paper.height(), 0.5) << c.Code << " " << c.Landscape;
+    }
+}

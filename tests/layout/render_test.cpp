@@ -238,3 +238,263 @@ TEST(Render, PicturesComeFromTheirExpressionAndThePictureFolder)
     EXPECT_EQ(QImage(result.Files[1]).pixelColor(middle), QColor(Qt::white));
     EXPECT_EQ(QImage(result.Files[2]).pixelColor(middle), QColor(Qt::red));
 }
+
+namespace {
+
+// Dark pixels inside a rectangle given in millimetres.
+int InkIn(const QImage& image, const QRectF& mm, int dpi)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    const double k = dpi / 25.4;
+    int count = 0;
+    for (int y = qRound(mm.top() * k); y < qRound(mm.bottom() * k) && y < gray.height(); ++y) {
+        for (int x = qRound(mm.left() * k); x < qRound(mm.right() * k) && x < gray.width(); ++x)
+            count += gray.constScanLine(y)[x] < 128 ? 1 : 0;
+    }
+    return count;
+}
+
+QImage PaintFor(const TLayoutReport& label, TPaintPurpose purpose)
+{
+    const TReportPage& page = *label.FirstReportPage();
+    QImage image(qRound(page.Width), qRound(page.Height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TRenderContext context;
+    context.Purpose = purpose;
+    PaintChildren(painter, page, context);
+    return image;
+}
+
+} // namespace
+
+TEST(Render, EachPurposeShowsItsObjects)
+{
+    auto label = MakeLabel(60, 30);
+    auto* hidden = AddView<TMemoView>(*label, QStringLiteral("Hidden"), 2, 2, 20, 10);
+    hidden->FillColor = clBlack;
+    hidden->Visible = false;
+    auto* noPrint = AddView<TMemoView>(*label, QStringLiteral("NoPrint"), 30, 2, 20, 10);
+    noPrint->FillColor = clBlack;
+    noPrint->Printable = false;
+    struct Case { TPaintPurpose Purpose; bool HiddenShown; bool NoPrintShown; };
+    const Case cases[] = {
+        {TPaintPurpose::Output, false, false},
+        {TPaintPurpose::Preview, false, true},
+        {TPaintPurpose::Designer, true, true},
+    };
+    for (const Case& c : cases) {
+        const QImage image = PaintFor(*label, c.Purpose);
+        EXPECT_EQ(InkIn(image, QRectF(5, 5, 10, 5), 96) > 0, c.HiddenShown) << int(c.Purpose);
+        EXPECT_EQ(InkIn(image, QRectF(33, 5, 10, 5), 96) > 0, c.NoPrintShown) << int(c.Purpose);
+    }
+
+    // On paper neither prints: a PDF of the label holds no text of them.
+    hidden->Text = QStringLiteral("СКРЫТ");
+    noPrint->Text = QStringLiteral("НЕПЕЧАТ");
+    AddView<TMemoView>(*label, QStringLiteral("Shown"), 2, 15, 40, 8)->Text = QStringLiteral("ВИДЕН");
+    TSheet sheet;
+    sheet.Width = 60;
+    sheet.Height = 30;
+    const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList{}, QList<QStringList>{{}}), sheet);
+    const QString pdf = TTestEnvironment::TempFolder() + QStringLiteral("/hidden.pdf");
+    ASSERT_TRUE(ExportPdf(report, pdf).Ok);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("ВИДЕН")));
+    EXPECT_FALSE(text.contains(QStringLiteral("СКРЫТ")));
+    EXPECT_FALSE(text.contains(QStringLiteral("НЕПЕЧАТ")));
+}
+
+TEST(Render, BlackAndWhiteImagesKeepEveryInk)
+{
+    auto label = MakeLabel(100, 60);
+    struct Ink { const char* Name; TColor Color; bool Line; double Top; bool Printed; };
+    const Ink inks[] = {
+        {"RedText", 0x0000FF, false, 2, true},  {"BlueText", 0xFF0000, false, 12, true},
+        {"GreenLine", 0x00FF00, true, 24, true}, {"RedLine", 0x0000FF, true, 28, true},
+        {"PaleFill", 15000804, false, 32, false},
+    };
+    for (const Ink& ink : inks) {
+        if (ink.Line) {
+            auto* line = AddView<TLineView>(*label, QString::fromLatin1(ink.Name), 2, ink.Top, 90, 0);
+            line->Frame.Color = ink.Color;
+            line->Frame.Width = 2;
+        } else if (QByteArray(ink.Name) == "PaleFill") {
+            AddView<TMemoView>(*label, QString::fromLatin1(ink.Name), 2, ink.Top, 90, 8)->FillColor = ink.Color;
+        } else {
+            auto* memo = AddView<TMemoView>(*label, QString::fromLatin1(ink.Name), 2, ink.Top, 90, 9);
+            memo->Text = QStringLiteral("ЗАКАЗ 102");
+            memo->ParentFont = false;
+            memo->Font.Height = -24;
+            memo->Font.Color = ink.Color;
+        }
+    }
+    // A barcode the data cannot fill: its red mark must stay visible.
+    auto* barcode = AddView<TBarcodeView>(*label, QStringLiteral("Bad"), 2, 42, 40, 15);
+    barcode->BarType = QStringLiteral("bcCodeEAN13");
+    barcode->Text = QStringLiteral("ABC");
+    TSheet sheet;
+    sheet.Width = 100;
+    sheet.Height = 60;
+    const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList{}, QList<QStringList>{{}}), sheet);
+    const TOutputResult result = ExportImages(report, TTestEnvironment::TempFolder(), QStringLiteral("bw"), QStringLiteral(".png"));
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    const QImage image(result.Files.front());
+    for (const Ink& ink : inks) {
+        const QRectF area(2, ink.Top - 1, 90, ink.Line ? 2 : 8);
+        EXPECT_EQ(InkIn(image, area, 300) > 50, ink.Printed) << ink.Name;
+    }
+    EXPECT_GT(InkIn(image, QRectF(2, 42, 40, 15), 300), 500) << "the error mark of the barcode";
+}
+
+TEST(Render, ObjectsBesideTheLabelPrintOncePerPage)
+{
+    // A page header band with its memo is not a label element: once per
+    // sheet, at its page position.
+    auto label = MakeLabel(80, 50);
+    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 70, 8)->Text = QStringLiteral("LABEL [N]");
+    auto header = std::make_unique<TBand>(QStringLiteral("TfrxPageHeader"));
+    header->Name = QStringLiteral("PageHeader1");
+    header->Width = MmToUnits(80);
+    header->Height = MmToUnits(10);
+    auto* band = label->FirstReportPage()->AddChild(std::move(header));
+    auto memo = std::make_unique<TMemoView>();
+    memo->Name = QStringLiteral("HeaderMemo");
+    memo->Width = MmToUnits(70);
+    memo->Height = MmToUnits(8);
+    memo->Text = QStringLiteral("SHEETHEADER");
+    band->AddChild(std::move(memo));
+    TSheet sheet;
+    sheet.Width = 170;
+    sheet.Height = 120;
+    QList<QStringList> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.append({QString::number(i)});
+    const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList{QStringLiteral("N")}, rows), sheet);
+    ASSERT_EQ(report.PageCount(), 2) << "2 x 2 labels a sheet";
+    const QString pdf = TTestEnvironment::TempFolder() + QStringLiteral("/header.pdf");
+    ASSERT_TRUE(ExportPdf(report, pdf).Ok);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_EQ(text.count(QStringLiteral("SHEETHEADER")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("LABEL")), 6);
+}
+
+TEST(Render, AMemoWithParentFontTakesThePagesFont)
+{
+    auto label = MakeLabel(80, 30);
+    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 76, 25)->Text = QStringLiteral("ШКАФ");
+    const QRect normal = InkBox(PaintFor(*label, TPaintPurpose::Output));
+    label->FirstReportPage()->Font.Height = -48;
+    const QRect large = InkBox(PaintFor(*label, TPaintPurpose::Output));
+    EXPECT_GT(large.height(), normal.height() * 3) << "36 pt against Arial 10";
+}
+
+TEST(Render, BarcodesOfAFramedSheetScanFromPdfAndImages)
+{
+    // An ordinary furniture label: a frame round the label and a Code 128
+    // whose box starts at the frame. The quiet zones lie inside the box.
+    auto label = MakeLabel(80, 50);
+    label->FirstReportPage()->Frame.Typ = 15;
+    label->FirstReportPage()->Frame.Width = 2;
+    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 76, 8)->Text = QStringLiteral("Деталь [N]");
+    auto* barcode = AddView<TBarcodeView>(*label, QStringLiteral("BarCode1"), 0, 20, 80, 25);
+    barcode->BarType = QStringLiteral("bcCode128");
+    barcode->Expression = QStringLiteral("[N]");
+    TSheet sheet;
+    sheet.PaperSize = 9;
+    sheet.MarginLeft = sheet.MarginRight = sheet.MarginTop = sheet.MarginBottom = 10;
+    QList<QStringList> rows;
+    QStringList codes;
+    for (int i = 0; i < 10; ++i) {
+        codes.append(QStringLiteral("Z-102-%1").arg(17 + i));
+        rows.append({codes.back()});
+    }
+    const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList{QStringLiteral("N")}, rows), sheet);
+    ASSERT_EQ(report.PageCount(), 1);
+    const QString folder = TTestEnvironment::TempFolder();
+    const TOutputResult images = ExportImages(report, folder, QStringLiteral("sheet"), QStringLiteral(".png"));
+    ASSERT_TRUE(images.Ok) << images.Error.toStdString();
+    ASSERT_TRUE(ExportPdf(report, folder + QStringLiteral("/sheet.pdf")).Ok);
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                         folder + QStringLiteral("/sheet.pdf"), folder + QStringLiteral("/pdfpage")});
+    const QStringList pdfPages = QDir(folder).entryList({QStringLiteral("pdfpage*.png")});
+    ASSERT_EQ(pdfPages.size(), 1);
+    for (const QString& page : {images.Files.front(), folder + u'/' + pdfPages.front()}) {
+        const QStringList decoded = RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), page})
+                                        .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& code : codes)
+            EXPECT_TRUE(decoded.contains(code)) << code.toStdString() << " not decoded from " << page.toStdString();
+    }
+    // The human-readable text stays inside the box too.
+    TRenderContext context;
+    const auto encoded = context.Barcodes.Encode(barcode->BarType, codes.front(), false, true);
+    const TBarcodeFit fit = FitBarcode(*barcode, *encoded);
+    EXPECT_GE(fit.X0, 0);
+    EXPECT_LE(fit.X0 + encoded->Width * fit.Kx, barcode->Width + 1e-6);
+    EXPECT_NEAR(fit.ModuleMm(), 25.4 / 96, 1e-6) << "AutoSize: a module is Zoom report units";
+}
+
+TEST(Render, ImagesOfLongSheetsArePaintedInBandsAndAbsurdSheetsRefused)
+{
+    // 60 x 3000 mm at 300 dpi is taller than one painting band: the labels
+    // at the band seam and at the bottom must be there.
+    auto label = MakeLabel(60, 50);
+    auto* memo = AddView<TMemoView>(*label, QStringLiteral("Memo1"), 0, 0, 60, 50);
+    memo->FillColor = clBlack;
+    TSheet sheet;
+    sheet.Width = 60;
+    sheet.Height = 3000;
+    QList<QStringList> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.append(QStringList{});
+    const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList{}, rows), sheet);
+    const TOutputResult result = ExportImages(report, TTestEnvironment::TempFolder(), QStringLiteral("long"), QStringLiteral(".png"));
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    const QImage image(result.Files.front());
+    ASSERT_EQ(image.height(), qRound(3000 / 25.4 * 300));
+    for (double y : {10.0, 1999.0, 2005.0, 2940.0})
+        EXPECT_GT(InkIn(image, QRectF(20, y, 20, 2), 300), 100) << "at " << y << " mm";
+
+    TSheet huge;
+    huge.Width = huge.Height = 10000;
+    const TPreparedReport big = Prepare(*label, std::make_shared<TTableSource>(QStringList{}, QList<QStringList>{{}}), huge);
+    const TOutputResult refused = ExportImages(big, TTestEnvironment::TempFolder(), QStringLiteral("huge"), QStringLiteral(".png"));
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_TRUE(refused.Error.contains(QStringLiteral("10000 x 10000 mm"))) << refused.Error.toStdString();
+}
+
+TEST(Render, OutputsNameTheFileTheyCannotWriteAndWhy)
+{
+    auto label = MakeLabel(60, 30);
+    TSheet sheet;
+    sheet.Width = 60;
+    sheet.Height = 30;
+    const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList{}, QList<QStringList>{{}}), sheet);
+    const QString missing = TTestEnvironment::TempFolder() + QStringLiteral("/no/such/folder/out.pdf");
+    const TOutputResult pdf = ExportPdf(report, missing);
+    EXPECT_FALSE(pdf.Ok);
+    EXPECT_TRUE(pdf.Error.contains(missing) && pdf.Error.contains(QStringLiteral("does not exist"))) << pdf.Error.toStdString();
+
+    // A PDF that cannot be finished leaves an earlier file as it was.
+    const QString existing = TTestEnvironment::TempFolder() + QStringLiteral("/kept.pdf");
+    WriteTestFile(existing, "old");
+    TPreparedReport empty;
+    EXPECT_FALSE(ExportPdf(empty, existing).Ok);
+    EXPECT_EQ(ReadTestFile(existing), QByteArray("old"));
+}
+
+TEST(Render, ALandscapeStandardSheetPrintsLandscape)
+{
+    auto label = MakeLabel(80, 50);
+    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 70, 8)->Text = QStringLiteral("x");
+    TSheet sheet;
+    sheet.PaperSize = 9;
+    sheet.Landscape = true;
+    sheet.Width = 210;
+    sheet.Height = 297;
+    const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList{}, QList<QStringList>{{}}), sheet);
+    const QString pdf = TTestEnvironment::TempFolder() + QStringLiteral("/landscape.pdf");
+    ASSERT_TRUE(ExportPdf(report, pdf).Ok);
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595")))) << info.toStdString();
+}

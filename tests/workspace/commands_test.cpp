@@ -1,5 +1,6 @@
 #include "domain/files/program_options.h"
 #include "domain/files/program_paths.h"
+#include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 #include "layout/layout_objects.h"
 #include "layout/units.h"
@@ -175,6 +176,30 @@ TEST_F(CommandsTest, JoinedDataFilesAndFilters)
     EXPECT_EQ(Workspace->Table().ShownRowCount(), 2);
 }
 
+TEST_F(CommandsTest, TheRowFilterOutlivesRebuiltColumns)
+{
+    // A filter on a template's constant: opening a template with stored
+    // parameters rebuilds the constant columns (also during the print run);
+    // a new data file rebuilds the data columns.
+    Workspace->Params().SetConstantParamAsText(QStringLiteral("Цех=A\r\n"));
+    Workspace->Table().RefreshConstatntParamList(Workspace->Params().GetConstantParamAsText(), false);
+    const QString tvx = Path(QStringLiteral("with-params.tvx"));
+    ASSERT_TRUE(Workspace->SaveShablonToFile(tvx));
+    Workspace->ReadParamExecuting(QStringLiteral("/DATAFILE=%1").arg(Data));
+    Workspace->ReadParamExecuting(QStringLiteral("/FILTER=Цех=A OR Деталь=P9"));
+    ASSERT_EQ(Workspace->Table().ShownRowCount(), 7);
+    Workspace->FExportPdfFile = Path(QStringLiteral("filtered.pdf"));
+    Workspace->ReadParamExecuting(QStringLiteral("/SHABLONFILE=%1 /SILENT /PRINT_ALL").arg(tvx));
+    EXPECT_EQ(PrintedParts().size(), 7) << "every row the filter lets through prints";
+    EXPECT_EQ(Workspace->Table().ShownRowCount(), 7);
+
+    Workspace->ReadParamExecuting(QStringLiteral("/FILTER=Деталь=P2 OR Деталь=P4"));
+    const QString other = Path(QStringLiteral("other.tav"));
+    WriteTestFile(other, "\xEF\xBB\xBF" + QStringLiteral("Деталь\r\nP4\r\nP5\r\nP2\r\nP4\r\n").toUtf8());
+    Workspace->ReadParamExecuting(QStringLiteral("/DATAFILE=%1 /PRINT_ALL").arg(other));
+    EXPECT_EQ(PrintedParts(), QStringList({"P4", "P2", "P4"}));
+}
+
 TEST_F(CommandsTest, FoldersNamedLikeCommandsStayFolders)
 {
     const QString odd = Path(QStringLiteral("PDF/START/d.tav"));
@@ -195,11 +220,17 @@ TEST_F(CommandsTest, EditShablonForAHost)
     EXPECT_EQ(Workspace->ShablonFile(), Template);
     EXPECT_FALSE(result.FileProblems);
 
-    // Saving for the host tells it, without a dialog.
+    // Saving for the host rewrites the host's file and tells the host,
+    // without a dialog.
+    auto memo = std::make_unique<TMemoView>();
+    memo->Name = QStringLiteral("AddedForTheHost");
+    Workspace->Shablon().FirstReportPage()->AddChild(std::move(memo));
+    ASSERT_FALSE(ReadTestFile(Template).contains("AddedForTheHost"));
     bool told = false;
     QObject::connect(Workspace.get(), &TTavkaWorkspace::HostTemplateSaved, [&told] { told = true; });
     EXPECT_TRUE(Workspace->ActionSaveShablonExecute());
     EXPECT_TRUE(told);
+    EXPECT_TRUE(ReadTestFile(Template).contains("AddedForTheHost"));
     EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::SaveFile).isEmpty());
 }
 

@@ -256,8 +256,14 @@ TEST_F(PrintRunTest, CuttingSimulatorArguments)
 
 TEST_F(PrintRunTest, SilentPrintOnACupsQueue)
 {
-    if (!TPrinterService::Printers().contains(QStringLiteral("PDF")))
+    // In CI the queue is part of the set-up: a missing queue is a failure
+    // there, never a quiet skip.
+    const bool ci = qgetenv("CI") == "true";
+    if (!TPrinterService::Printers().contains(QStringLiteral("PDF"))) {
+        if (ci)
+            FAIL() << "no CUPS queue \"PDF\" in CI: scripts/cups.sh must start one";
         GTEST_SKIP() << "no CUPS queue \"PDF\" (cups-pdf): scripts/cups.sh starts one";
+    }
     QString out;
     QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
     if (conf.open(QIODevice::ReadOnly)) {
@@ -266,8 +272,11 @@ TEST_F(PrintRunTest, SilentPrintOnACupsQueue)
         if (match.hasMatch())
             out = match.captured(1);
     }
-    if (out.isEmpty() || out.contains(u'$'))
+    if (out.isEmpty() || out.contains(u'$')) {
+        if (ci)
+            FAIL() << "cups-pdf writes into a home folder in CI: scripts/cups.sh sets its output folder";
         GTEST_SKIP() << "cups-pdf writes into a home folder; scripts/cups.sh sets its output folder";
+    }
     for (const QString& old : QDir(out).entryList({QStringLiteral("*.pdf")}))
         QFile::remove(out + u'/' + old);
 
@@ -296,4 +305,158 @@ TEST_F(PrintRunTest, SilentPrintOnACupsQueue)
     ASSERT_FALSE(pages.isEmpty());
     const QString decoded = RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), Folder + u'/' + pages.front()});
     EXPECT_TRUE(decoded.contains(QStringLiteral("ZAKAZ-1"))) << decoded.toStdString();
+}
+
+TEST_F(PrintRunTest, AValueThatCannotBeComputedStopsThePrintAndTheProgramGoesOn)
+{
+    MakeLabel(QStringLiteral("[Код]"));
+    LoadData(QStringLiteral("Материал\r\nДСП\r\nМДФ\r\n"));
+    auto* code = Workspace->Params().Add<TComplexParam>(QStringLiteral("Код"));
+    code->ParamList() = QStringList{QStringLiteral("Материал=x")};
+    Workspace->Table().RefreshComplexParamList(true);
+
+    for (bool silent : {false, true}) {
+        UI.Messages.clear();
+        Workspace->FSilentMode = silent;
+        Workspace->FExportPdfFile = Path(QStringLiteral("never.pdf"));
+        TTavkaWorkspace::TPrintRunResult result = TTavkaWorkspace::prPrinted;
+        EXPECT_TRUE(Workspace->RunOperation([&] { result = Workspace->ActionShowPreviewExecute(); }));
+        EXPECT_EQ(result, TTavkaWorkspace::prDataErrors) << "silent " << silent;
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("never.pdf"))));
+        EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Preview).isEmpty());
+        if (!silent) {
+            EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).join(u'|').contains(QStringLiteral("'x' is not a valid integer value")));
+        }
+    }
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("'x' is not a valid integer value")));
+
+    // Any other error an operation meets is reported and abandons only it.
+    Workspace->FSilentMode = false;
+    UI.Messages.clear();
+    EXPECT_FALSE(Workspace->RunOperation([] { throw std::runtime_error("disk on fire"); }));
+    EXPECT_FALSE(Workspace->RunOperation([] { throw 42; }));
+    const QStringList errors = UI.Texts(TScriptedUserInterface::TMessage::Error);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("disk on fire")));
+}
+
+TEST_F(PrintRunTest, ARowWhoseTemplateCannotBeReadEndsTheRunBeforeAnythingPrints)
+{
+    MakeLabel(QStringLiteral("A [Деталь]"), Path(QStringLiteral("a.tv")));
+    WriteTestFile(Path(QStringLiteral("broken.tv")), "<TavkaDocumnet><TfrxReport>");
+    WriteTestFile(Path(QStringLiteral("broken.tvx")), "<TavkaDocumnet><TfrxReport>");
+    for (const char* broken : {"broken.tv", "broken.tvx"}) {
+        LoadData(QStringLiteral("Деталь\tШаблон тавки\r\nБок\t%1\r\nДно\t%2\r\n").arg(Path(QStringLiteral("a.tv")),
+                                                                                 Path(QString::fromLatin1(broken))));
+        UI.Messages.clear();
+        Workspace->FSilentMode = true;
+        Workspace->FExportPdfFile = Path(QStringLiteral("part.pdf"));
+        EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prTemplateUnreadable) << broken;
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("part.pdf")))) << "nothing prints, not even the readable rows";
+        EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QString::fromLatin1(broken)));
+        EXPECT_TRUE(UI.Messages.isEmpty()) << "silent: the log, never a dialog";
+    }
+}
+
+TEST_F(PrintRunTest, TasksAreClearedWhateverStopsTheRun)
+{
+    MakeLabel(QStringLiteral("[Деталь]"));
+    LoadData(QStringLiteral("Деталь\r\nБок\r\nДно\r\nПолка\r\n"));
+    // The check stops the run (an element outside the label) ...
+    Workspace->Shablon().FindObject(QStringLiteral("Memo1"))->Left = -10;
+    Workspace->FPrintTasks.ParseData(QStringLiteral("2,1"), 3);
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors);
+    EXPECT_TRUE(Workspace->FPrintTasks.IsEmpty());
+    // ... and so does an empty view.
+    Workspace->Shablon().FindObject(QStringLiteral("Memo1"))->Left = 0;
+    Workspace->Table().View().SetRecordFilter([](int) { return false; });
+    Workspace->FPrintTasks.ParseData(QStringLiteral("2,1"), 3);
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prNothingToPrint);
+    EXPECT_TRUE(Workspace->FPrintTasks.IsEmpty());
+    Workspace->Table().View().SetRecordFilter({});
+    // The next preview prints every row, not the stale range.
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Preview), QStringList({"1 pages, 3 labels"}));
+}
+
+TEST_F(PrintRunTest, TasksThatNameNoRecordAreNothingToPrint)
+{
+    MakeLabel(QStringLiteral("[Деталь]"));
+    LoadData(QStringLiteral("Деталь\r\nБок\r\n"));
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("next.pdf"));
+    const auto result = Workspace->ReadParamExecuting(QStringLiteral("/PRINT_NEXT"));
+    EXPECT_EQ(result.PrintResult, TTavkaWorkspace::prNothingToPrint);
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("Нечего печатать")));
+}
+
+TEST_F(PrintRunTest, WhatStopsAPrintAndWhatPrints)
+{
+    // A barcode the data cannot fill stops a silent print: nothing is written.
+    MakeLabel(QStringLiteral("[Код]"));
+    AddBarcode(QStringLiteral("bcCodeEAN13"), QStringLiteral("[Код]"));
+    LoadData(QStringLiteral("Код\r\n4601234567893\r\nНЕ ЦИФРЫ\r\n"));
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("stopped.pdf"));
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("stopped.pdf"))));
+
+    // An element outside the label stops an interactive print at once.
+    MakeLabel(QStringLiteral("[Деталь]"));
+    Workspace->Shablon().FindObject(QStringLiteral("Memo1"))->Top = MmToUnits(39);
+    LoadData(QStringLiteral("Деталь\tЦвет\r\nБок\tБелый\r\nДно\tВенге\r\nПолка\tБелый\r\nДверь\tБелый\r\n"));
+    Workspace->FSilentMode = false;
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Preview).isEmpty());
+
+    // A filtered and sorted table prints only the shown rows, in their order.
+    Workspace->Shablon().FindObject(QStringLiteral("Memo1"))->Top = 0;
+    Workspace->ReadParamExecuting(QStringLiteral("/FILTER=Цвет=Белый"));
+    TDataTable& table = Workspace->Table();
+    table.View().sort(table.IndexOfColumn(table.FindColumnByName(QStringLiteral("Деталь"))), Qt::DescendingOrder);
+    Workspace->ParamTavka.Page = {0, 256, 70, 200, {5, 5, 5, 5}}; // one label a row: text in print order
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("shown.pdf"));
+    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {Path(QStringLiteral("shown.pdf")), QStringLiteral("-")});
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    EXPECT_EQ(parts, QStringList({"Полка", "Дверь", "Бок"}));
+}
+
+TEST_F(PrintRunTest, BarcodesTooDenseForALabelPrinterAreAWarning)
+{
+    // Thirty characters of Code 128 squeezed into 20 mm: modules of less
+    // than a 203 dpi dot.
+    MakeLabel(QStringLiteral("[Код]"));
+    TBarcodeView* barcode = AddBarcode(QStringLiteral("bcCode128"), QStringLiteral("[Код]"));
+    barcode->Width = MmToUnits(20);
+    LoadData(QStringLiteral("Код\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ0123\r\nA1\r\n"));
+    Workspace->ActionShowErrorDataExecute();
+    const QStringList cells = ErrorCells();
+    EXPECT_TRUE(cells[0].startsWith(QStringLiteral("Предупреждение: Модуль штрихкода BarCode1"))) << cells[0].toStdString();
+    EXPECT_EQ(cells[1], QStringLiteral("Корректные данные"));
+    EXPECT_TRUE(Workspace->FIsNarrowBarcode);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).isEmpty()) << "a warning alone shows no error box";
+
+    UI.YesNoAnswers = {false, true};
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors) << "No stops the print";
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Question).front().contains(QStringLiteral("уже точки принтера")));
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("dense.pdf"));
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted) << "silent: logged, and printed";
+}
+
+TEST_F(PrintRunTest, ABarcodeWithoutAnExpressionIsCheckedLikeAnEmptyOne)
+{
+    for (const char* expression : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+        MakeLabel(QStringLiteral("x"));
+        TBarcodeView* barcode = AddBarcode(QStringLiteral("bcCode128"), QString());
+        barcode->Expression = expression ? QString::fromLatin1(expression) : QString();
+        barcode->Text = QStringLiteral("STATIC");
+        UI.Messages.clear();
+        EXPECT_TRUE(Workspace->CheckParamInLabel()) << (expression ? "empty" : "missing");
+        EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error),
+                  QStringList({QStringLiteral("Не найден параметр  используемый в %1").arg(barcode->Name)}));
+    }
 }

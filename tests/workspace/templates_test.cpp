@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace layout;
 
 namespace {
@@ -109,7 +111,12 @@ TEST_F(TemplatesTest, SavedTemplatesReopenWithTheSameGeometryLayoutParametersAnd
     EXPECT_DOUBLE_EQ(other.ParamTavka.dx, 2.5);
     EXPECT_EQ(other.ParamTavka.Page.Orient, 1);
     EXPECT_EQ(other.ParamTavka.Page.Size, 256);
+    EXPECT_EQ(other.ParamTavka.Page.Margin.Left, 1);
+    EXPECT_EQ(other.ParamTavka.Page.Margin.Top, 2);
+    EXPECT_EQ(other.ParamTavka.Page.Margin.Right, 3);
     EXPECT_EQ(other.ParamTavka.Page.Margin.Bottom, 4);
+    EXPECT_EQ(other.ParamTavka.Page.Width, 100);
+    EXPECT_EQ(other.ParamTavka.Page.Height, 150);
     TReportPage* page = other.Shablon().FirstReportPage();
     EXPECT_EQ(page->Name, QStringLiteral("Тавка"));
     EXPECT_DOUBLE_EQ(page->PaperWidth, 58);
@@ -204,6 +211,51 @@ TEST_F(TemplatesTest, AnUnreadableTemplateChangesNothing)
     EXPECT_DOUBLE_EQ(Workspace->ParamTavka.dx, 2.5);
     EXPECT_EQ(Workspace->EmbededImageList().Count(), 1);
     EXPECT_NE(Workspace->Params().ParamByName(QStringLiteral("Код")), nullptr);
+}
+
+TEST_F(TemplatesTest, NumbersBeyondTheDocumentLimitsRefuseTheTemplate)
+{
+    BuildTemplate();
+    ASSERT_TRUE(Workspace->SaveShablonToFile(Path(QStringLiteral("good.tvx"))));
+    const QString good = QString::fromUtf8(ReadTestFile(Path(QStringLiteral("good.tvx"))));
+    struct Case { const char* File; QString From, To; const char* Named; };
+    const Case cases[] = {
+        {"left.tv", QStringLiteral("Name=\"Memo1\" Left=\"7.55906\""), QStringLiteral("Name=\"Memo1\" Left=\"1e300\""), "1e300"},
+        {"dx.tvx", QStringLiteral("<DX>2.5</DX>"), QStringLiteral("<DX>inf</DX>"), "inf"},
+        {"margin.tv", QStringLiteral("<MarginTop>2</MarginTop>"), QStringLiteral("<MarginTop>2147483647</MarginTop>"), "2147483647"},
+        {"length.tvx", QStringLiteral("Кромка=3"), QStringLiteral("Кромка=2147483640"), "2147483640"},
+    };
+    const QByteArray before = SerializeLayout(Workspace->Shablon());
+    for (const Case& c : cases) {
+        QString text = good;
+        ASSERT_TRUE(text.contains(c.From)) << c.File;
+        WriteTestFile(Path(QString::fromLatin1(c.File)), text.replace(c.From, c.To).toUtf8());
+        UI.Messages.clear();
+        EXPECT_FALSE(Workspace->OpenShablonFile(Path(QString::fromLatin1(c.File)), true, true)) << c.File;
+        const QStringList errors = UI.Texts(TScriptedUserInterface::TMessage::Error);
+        ASSERT_EQ(errors.size(), 1) << c.File;
+        EXPECT_TRUE(errors[0].contains(QString::fromLatin1(c.File)) && errors[0].contains(QString::fromLatin1(c.Named)))
+            << errors[0].toStdString();
+        EXPECT_EQ(SerializeLayout(Workspace->Shablon()), before);
+    }
+
+    // The older format: a size that is not a number.
+    TTsbItem item;
+    item.Width = std::numeric_limits<double>::quiet_NaN();
+    WriteTestFile(Path(QStringLiteral("nan.tsb")), BuildTsb({item}, TTsbPage{}));
+    UI.Messages.clear();
+    EXPECT_FALSE(Workspace->OpenShablonFile(Path(QStringLiteral("nan.tsb")), true, true));
+    ASSERT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error).size(), 1);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error)[0].contains(QStringLiteral("item 1 width")));
+}
+
+TEST_F(TemplatesTest, InSilentModeAnUnreadableTemplateIsLoggedNotShown)
+{
+    WriteTestFile(Path(QStringLiteral("broken.tv")), "<TavkaDocumnet><TfrxReport>");
+    Workspace->FSilentMode = true;
+    EXPECT_FALSE(Workspace->OpenShablonFile(Path(QStringLiteral("broken.tv")), true, true));
+    EXPECT_TRUE(UI.Messages.isEmpty()) << "a host's silent print never waits on a dialog";
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("broken.tv")));
 }
 
 TEST_F(TemplatesTest, OlderFormatIsConverted)

@@ -35,7 +35,7 @@ bool CheckTavkaParamNumbers(const pugi::xml_node& tavkaParam, QString* error)
         text.replace(u',', u'.');
         bool ok = false;
         const double value = text.toDouble(&ok);
-        if (ok && (!std::isfinite(value) || std::fabs(value) > layout::kMaxDocumentMm)) {
+        if ((ok || std::isinf(value)) && (!std::isfinite(value) || std::fabs(value) > layout::kMaxDocumentMm)) {
             if (error)
                 *error = layout::TDocumentValueError(QString::fromLatin1(name), QString::fromUtf8(child.text().get())).Message();
             return false;
