@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fuzzes the file readers with libFuzzer (clang, AddressSanitizer).
 # Usage: bench/fuzz.sh [seconds per target, default 300] [target ...]
-# Targets: label_data dbase. Findings go to build-fuzz/findings/<target>/.
+# Targets: label_data dbase template tsb command range_filter. Findings go to build-fuzz/findings/<target>/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(label_data dbase)
+[ ${#targets[@]} -gt 0 ] || targets=(label_data dbase template tsb command range_filter)
 build="$root/build-fuzz"
 
 "$root/scripts/setup.sh"
@@ -17,8 +17,10 @@ if [ ! -f "$build/build.ninja" ]; then
     -DTAVKA_BUILD_TESTS=OFF -DTAVKA_BUILD_BENCH=OFF -DTAVKA_BUILD_FUZZ=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
 fi
+export LSAN_OPTIONS="suppressions=$root/bench/fuzz/lsan.supp"
 for target in "${targets[@]}"; do
-  cmake --build "$build" --target "tavka_${target}_fuzz" >/dev/null
+  cmake --build "$build" --target "tavka_${target}_fuzz" | grep -E "error|warning" || true
+  [ -x "$build/bench/fuzz/tavka_${target}_fuzz" ] || { echo "fuzz: tavka_${target}_fuzz did not build" >&2; exit 1; }
   corpus="$build/corpus/$target"
   findings="$build/findings/$target"
   mkdir -p "$corpus" "$findings"

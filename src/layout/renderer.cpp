@@ -190,7 +190,7 @@ void PaintBars(QPainter& painter, const std::vector<QRectF>& bars, const QTransf
     }
     painter.setBrush(Qt::NoBrush);
     for (qint64 key : order) {
-        QPen pen(QColor(Qt::black));
+        QPen pen{QColor(Qt::black)};
         pen.setWidthF(key / 1000.0);
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
