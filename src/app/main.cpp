@@ -1,8 +1,10 @@
 // Tavka: prints identification labels for furniture parts.
 
+#include "crash_reports.h"
 #include "host_windows.h"
 #include "instance_controller.h"
 #include "single_instance.h"
+#include "ui/main_window/main_window.h"
 
 #include "domain/files/localization.h"
 #include "domain/files/log.h"
@@ -11,10 +13,15 @@
 #include "workspace/command_text.h"
 #include "workspace/tavka_workspace.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -22,8 +29,9 @@ enum class TMode { Help, Version, Batch, Instance, Unknown };
 
 TMode ModeOf(int argc, char** argv)
 {
+    // Without arguments the window opens.
     if (argc < 2)
-        return TMode::Help;
+        return TMode::Instance;
     const char* first = argv[1];
     if (std::strcmp(first, "--version") == 0)
         return TMode::Version;
@@ -45,7 +53,7 @@ QString UsageText()
     text += QStringLiteral("  --batch    ") + _("выполнить команды без окна: сообщения идут в журнал и в стандартный поток ошибок, просмотр заменяется тихой печатью") + u'\n';
     text += QStringLiteral("  /EX_PDF=<") + _("файл") + QStringLiteral(">  ") + _("тихая печать в один файл PDF") + u'\n';
     text += u'\n' + _("Коды завершения в режиме --batch: 0 всё выполнено; 2 неверный вызов (неизвестная команда или нет команд); 3 файл данных или шаблон не найден или не читается; 4 проверка данных остановила печать; 6 ошибка печати или экспорта; 7 нечего печатать.") + u'\n';
-    text += _("Без окна (пока его нет) запущенный экземпляр работает до команды /CLOSE; следующие запуски передают ему свои команды.") + u'\n' + u'\n';
+    text += _("Без --batch открывается окно программы; следующие запуски передают ему свои команды и ждут их выполнения.") + u'\n' + u'\n';
     for (const QString& line : TTavkaWorkspace::HelpLines())
         text += (line.isEmpty() ? line : _(line)) + u'\n';
     return text;
@@ -60,13 +68,39 @@ void StartWorkspace(TTavkaWorkspace& workspace)
     workspace.OpenDefaultShablon();
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// The program's application object: an error thrown out of an event
+// handler (an action, a timer) is reported and the program goes on.
+class TApplication : public QApplication
 {
-    const TMode mode = ModeOf(argc, argv);
-    // Nothing here needs a screen until the label window exists; batch
-    // runs and printing work without one.
+public:
+    using QApplication::QApplication;
+    std::function<void(const QString&)> ErrorHandler;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            Report(QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            Report(_("Операция прервана из-за непредвиденной ошибки"));
+        }
+        return false;
+    }
+
+private:
+    void Report(const QString& message)
+    {
+        if (ErrorHandler)
+            ErrorHandler(message);
+        else
+            AddToLog(message);
+    }
+};
+
+int RunBatch(int argc, char* argv[], TMode mode)
+{
+    // Nothing here needs a screen: batch runs and printing work without one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -92,65 +126,120 @@ int main(int argc, char* argv[])
         out << UsageText();
         return 0;
     }
-    case TMode::Batch: {
-        // Every log line of a batch run is said on standard error too.
-        SetLogEcho([](const QString& message) {
-            QTextStream(stderr) << "tavka: " << message << '\n';
-        });
-        const QString text = BuildCommandText(args.mid(1));
-        // A call that is not what was meant does nothing at all: an empty
-        // text, or a command that is not one of the language (a typo).
-        QStringList commands = SplitCommandText(text);
-        commands.removeIf([](const QString& command) { return command.trimmed().isEmpty(); });
-        if (commands.isEmpty()) {
-            err << _("tavka: в режиме --batch нужны команды, например /DATAFILE=детали.tav /PRINT_ALL /EX_PDF=тавки.pdf")
-                << '\n';
-            return 2;
-        }
-        bool unknown = false;
-        for (const QString& command : std::as_const(commands)) {
-            if (!IsKnownCommand(command)) {
-                err << _("tavka: неизвестная команда: %s", {command}) << '\n';
-                unknown = true;
-            }
-        }
-        if (unknown) {
-            err << _("tavka: ничего не выполнено; список команд: tavka --help") << '\n';
-            return 2;
-        }
-        TTavkaWorkspace workspace(ui);
-        StartWorkspace(workspace);
-        // A preview request produces the silent output.
-        workspace.FSilentMode = true;
-        TTavkaWorkspace::TCommandResult result;
-        if (!workspace.RunOperation([&] {
-                result = workspace.ReadParamExecuting(text);
-                workspace.RunCuttingSimulator();
-            }))
-            result.Abandoned = true;
-        return ExitStatus(result);
-    }
+    case TMode::Batch:
     case TMode::Instance:
         break;
     }
-
-    const QString text = BuildCommandText(args);
-    TSingleInstance instance;
-    if (!instance.Listen()) {
-        // A second start: the running instance performs the commands.
-        if (TSingleInstance::Forward(text))
-            return 0;
-        err << "tavka: the running instance could not be reached\n";
-        return 1;
+    // Every log line of a batch run is said on standard error too.
+    SetLogEcho([](const QString& message) { QTextStream(stderr) << "tavka: " << message << '\n'; });
+    TCrashReports::Install(TProgramPaths::GetSettingPath() + QStringLiteral("CrashReports"), QStringLiteral(TAVKA_VERSION));
+    for (const QString& folder : TCrashReports::FinishPendingReports())
+        err << _("tavka: прошлый запуск завершился аварийно; отчёт: %s", {folder}) << '\n';
+    const QString text = BuildCommandText(args.mid(1));
+    // A call that is not what was meant does nothing at all: an empty
+    // text, or a command that is not one of the language (a typo).
+    QStringList commands = SplitCommandText(text);
+    commands.removeIf([](const QString& command) { return command.trimmed().isEmpty(); });
+    if (commands.isEmpty()) {
+        err << _("tavka: в режиме --batch нужны команды, например /DATAFILE=детали.tav /PRINT_ALL /EX_PDF=тавки.pdf")
+            << '\n';
+        return 2;
+    }
+    bool unknown = false;
+    for (const QString& command : std::as_const(commands)) {
+        if (!IsKnownCommand(command)) {
+            err << _("tavka: неизвестная команда: %s", {command}) << '\n';
+            unknown = true;
+        }
+    }
+    if (unknown) {
+        err << _("tavka: ничего не выполнено; список команд: tavka --help") << '\n';
+        return 2;
     }
     TTavkaWorkspace workspace(ui);
     StartWorkspace(workspace);
+    // A preview request produces the silent output.
+    workspace.FSilentMode = true;
+    TTavkaWorkspace::TCommandResult result;
+    if (!workspace.RunOperation([&] {
+            result = workspace.ReadParamExecuting(text);
+            workspace.RunCuttingSimulator();
+        }))
+        result.Abandoned = true;
+    return ExitStatus(result);
+}
+
+// A second start: the running instance performs the commands. No window
+// and no display are needed for that.
+int ForwardToInstance(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString text = BuildCommandText(QCoreApplication::arguments().mid(1));
+    if (TSingleInstance::Forward(text))
+        return 0;
+    QTextStream(stderr) << _("tavka: запущенную программу не удалось найти; команды не выполнены") << '\n';
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const TMode mode = ModeOf(argc, argv);
+    if (mode != TMode::Instance)
+        return RunBatch(argc, argv, mode);
+    if (TSingleInstance::InstanceAlive())
+        return ForwardToInstance(argc, argv);
+
+    // The window needs a window system; without one (a server) the
+    // instance still runs its commands, with the window off screen.
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && noDisplay)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavka"));
+    QApplication::setApplicationDisplayName(_("ТОРЕЛ-Тавка"));
+    QApplication::setApplicationVersion(QStringLiteral(TAVKA_VERSION));
+    TProgramPaths::SetExePath(QApplication::applicationDirPath());
+    const QString text = BuildCommandText(QApplication::arguments().mid(1));
+
+    TSingleInstance instance;
+    if (!instance.Listen()) {
+        // Another start got there first.
+        if (TSingleInstance::Forward(text))
+            return 0;
+        QTextStream(stderr) << _("tavka: запущенную программу не удалось найти; команды не выполнены") << '\n';
+        return 1;
+    }
+    TCrashReports::Install(TProgramPaths::GetSettingPath() + QStringLiteral("CrashReports"), QStringLiteral(TAVKA_VERSION));
+    const QStringList crashed = TCrashReports::FinishPendingReports();
+
+    TfrmMainTavka window;
+    TTavkaWorkspace& workspace = window.Workspace();
+    QApplication::setApplicationDisplayName(_("ТОРЕЛ-Тавка"));
     std::unique_ptr<THostWindows> hostWindows = THostWindows::Create();
     TInstanceController controller(workspace, *hostWindows);
-    QObject::connect(&controller, &TInstanceController::CloseRequested, &app, &QCoreApplication::quit);
-    QObject::connect(&instance, &TSingleInstance::TextReceived, &controller,
-                     [&controller](const QString& received) { controller.WMCopyData(received); });
-    // The instance runs its own command line like any forwarded text.
-    controller.WMCopyData(text);
+    QObject::connect(&controller, &TInstanceController::CloseRequested, &window, &TfrmMainTavka::CloseWithoutQuestion);
+    window.SetCommandRunner([&controller](const QString& received) { controller.WMCopyData(received); });
+    window.SetStartupCommandText(text);
+    window.SetErrorReporter([](const QString& reason) { return TCrashReports::WriteReport(reason); });
+    QObject::connect(&instance, &TSingleInstance::TextReceived, &window, &TfrmMainTavka::WMCopyData);
+    app.ErrorHandler = [&workspace](const QString& message) {
+        workspace.RunOperation([&message] { throw std::runtime_error(message.toStdString()); });
+    };
+    // A report of a fatal end carries the template and the data file.
+    auto attachments = [&workspace] { TCrashReports::SetAttachments(workspace.ShablonFile(), workspace.DataFile()); };
+    QObject::connect(&workspace, &TTavkaWorkspace::CaptionChanged, &window, attachments);
+    QObject::connect(&workspace, &TTavkaWorkspace::TableStateChanged, &window, attachments);
+    if (noDisplay)
+        AddToLog(QStringLiteral("No window system here: the window runs off screen"));
+
+    window.show();
+    if (!crashed.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, crashed] {
+            window.MsgBox(_("Программа в прошлый раз завершилась аварийно. Отчёт об ошибке записан в папку %s. Отправьте её содержимое разработчикам.",
+                            {crashed.join(QStringLiteral(", "))}));
+        });
+    }
     return app.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QSizeF>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -82,6 +83,10 @@ public:
     virtual int RowCount() const = 0;
     // False when the variable is unknown.
     virtual bool Value(int row, const QString& name, QString& value) const = 0;
+    // Every value of a row (for searching the prepared labels).
+    virtual QStringList RowTexts(int) const { return {}; }
+    // The record a row was made from (-1: not known).
+    virtual int RecordOfRow(int) const { return -1; }
 };
 
 // Labels placed on pages. Each item adds its labels after the ones before:

@@ -128,10 +128,11 @@ bool TTavkaWorkspace::LoadPrintQueue(QString* error)
         }
         return true;
     };
-    auto addLabels = [&](int count) {
+    auto addLabels = [&](int count, int record) {
         // Values are computed again for every copy.
         for (int copy = 0; copy < count; ++copy) {
             const int row = item->AddRow();
+            item->SetRowRecord(row, record);
             for (const auto& [slot, param] : snapshot)
                 item->SetCell(row, slot, param->GetValue(), param->GetValueTranslate());
         }
@@ -148,7 +149,7 @@ bool TTavkaWorkspace::LoadPrintQueue(QString* error)
                 return false;
             }
             FParams->SetCurrentIndex(record);
-            addLabels(task.Copies);
+            addLabels(task.Copies, record);
         }
         return true;
     }
@@ -164,7 +165,7 @@ bool TTavkaWorkspace::LoadPrintQueue(QString* error)
         // An empty or unreadable copy count prints one label.
         bool ok = false;
         const int copies = FTable->CellText(record, FTable->Copies()).trimmed().toInt(&ok);
-        addLabels(ok ? copies : 1);
+        addLabels(ok ? copies : 1, record);
     }
     return true;
 }
@@ -278,6 +279,8 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
         FUI.ShowPreview(report);
     for (const layout::TRenderIssue& issue : output.Issues)
         AddToLog(issue.ObjectName + QStringLiteral(": ") + issue.Message);
+    if (FSilentMode)
+        emit SilentOutputDone();
     if (!output.Ok) {
         ReportProblem(_("Ошибка при печати %s", {output.Error}));
         result = prOutputFailed;

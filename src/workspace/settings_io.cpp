@@ -13,6 +13,7 @@
 #include "domain/table/data_table.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileInfo>
 
@@ -95,4 +96,33 @@ bool TTavkaWorkspace::SaveParamTavka(const QString& fileName)
         return true;
     FUI.ErrBox(_("Не удалось сохранить файл настроек %s: %s", {fileName, error}));
     return false;
+}
+
+bool TTavkaWorkspace::LoadSettingsFile(const QString& fileName)
+{
+    QByteArray bytes;
+    QString error;
+    pugi::xml_document document;
+    if (!ReadWholeFile(fileName, bytes, &error) || !ParseXml(document, bytes, &error) ||
+        !CheckComplexParamLengths(document.document_element().child("ComplexParams"), &error)) {
+        FUI.ErrBox(_("Не удалось прочитать файл настроек %s: %s", {fileName, error}));
+        return false;
+    }
+    if (QString::fromUtf8(document.document_element().name()) != QLatin1String("Documents")) {
+        FUI.ErrBox(_("Не удалось прочитать файл настроек %s: %s", {fileName, _("это не файл настроек программы")}));
+        return false;
+    }
+    const QString target = FOptionProgram->GetTavkaFileSettings();
+    if (QFileInfo(fileName).absoluteFilePath() != QFileInfo(target).absoluteFilePath() &&
+        !WriteFileAtomically(target, bytes, &error)) {
+        FUI.ErrBox(_("Не удалось сохранить файл настроек %s: %s", {target, error}));
+        return false;
+    }
+    const pugi::xml_node root = document.document_element();
+    ReplaceStoredParams(root);
+    if (const pugi::xml_node design = root.child("DesignParam"))
+        FOptionProgram->ReadDesignParam(design);
+    emit SettingsChanged();
+    emit TableStateChanged();
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "tavka_workspace.h"
 
 #include "user_interface.h"
+#include "domain/common/system_locale.h"
 #include "domain/files/localization.h"
 #include "domain/files/program_options.h"
 #include "domain/params/param_text.h"
@@ -9,6 +10,7 @@
 #include "domain/table/table_status.h"
 #include "layout/layout_objects.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <exception>
@@ -112,4 +114,27 @@ bool TTavkaWorkspace::RunOperation(const std::function<void()>& operation)
     ReportProblem(message);
     emit TableStateChanged();
     return false;
+}
+
+void TTavkaWorkspace::SetFocusedRecord(int record)
+{
+    if (FFocusedRecord == record)
+        return;
+    FFocusedRecord = record;
+    emit FocusedRecordChanged(record);
+}
+
+bool TTavkaWorkspace::RecordValue(int record, const QString& name, QString& value) const
+{
+    if (name == _("Дата печати")) {
+        value = TSystemLocale::ShortDate(QDate::currentDate());
+        return true;
+    }
+    const bool translated = name.startsWith(QLatin1String("TV:"));
+    const TParamTag* param = FParams->ParamByName(translated ? name.mid(3) : name);
+    if (!param || record < 0 || record >= FTable->RecordCount())
+        return false;
+    FParams->SetCurrentIndex(record);
+    value = translated ? param->GetValueTranslate() : param->GetValue();
+    return true;
 }

@@ -56,6 +56,11 @@ public:
     void LoadParamTavka();
     // Writes the program settings file (through a temporary file).
     bool SaveParamTavka(const QString& fileName);
+    // "Загрузить" of the settings dialog: the file replaces the program
+    // settings file and its stored parameters and options are taken; data
+    // and template stay. A file that is not a settings file is reported
+    // and changes nothing.
+    bool LoadSettingsFile(const QString& fileName);
 
     // The one guard of every operation (command texts, actions, print
     // runs): an error that nothing handled (a value that cannot be
@@ -81,6 +86,22 @@ public:
     bool ClearAllData();
     void ClearData();
     void DeleteDuplicates();
+
+    // ---- data and constant parameters (the parameter panel) ---------------
+    // "Добавить параметр": a data parameter with its column (refused with a
+    // message when the name is in use). False when nothing was added.
+    bool AddDataParam(const QString& name);
+    // "Переименовать параметр": the parameter, its column and its panel
+    // entry take the new name (refused when the name is in use, the
+    // unchanged name included).
+    bool RenameDataParam(const QString& name, const QString& newName);
+    // "Удалить параметр": asks first; the parameter, its column and its
+    // panel entry go.
+    bool ActionDelParamExecute(const QString& name);
+    void DeleteDataParam(const QString& name);
+    // The constant parameters from the dialog's text; every constant gets a
+    // shown column.
+    void ApplyConstantParams(const QString& text);
 
     // ---- label data --------------------------------------------------------
     // Loads a label data file or tab-separated text file into the table. A
@@ -223,6 +244,14 @@ public:
     // Its lines (the program's own Russian text).
     static QStringList HelpLines();
 
+    // The record the data window has focused (-1: none): the designer shows
+    // its values when asked to.
+    int FocusedRecord() const { return FFocusedRecord; }
+    void SetFocusedRecord(int record);
+    // A label variable's value for a record, as printing answers it ("Дата
+    // печати", the "TV:" prefix, parameters); false when unknown.
+    bool RecordValue(int record, const QString& name, QString& value) const;
+
     TTableActionState TableActions(const std::optional<int>& selectedPanelTag = std::nullopt) const;
     TTableFooter Footer(int focusedRecord) const;
 
@@ -239,6 +268,11 @@ signals:
     // A template edited for a host was saved: tell the host, then close.
     void HostTemplateSaved();
     void MoveDataChanged(bool moveData);
+    // A silent print or export was handed over: the window steps aside.
+    void SilentOutputDone();
+    // The stored parameters or options were replaced.
+    void SettingsChanged();
+    void FocusedRecordChanged(int record);
 
 private:
     // "Pictures" beside the loaded data file (empty without one).
@@ -269,4 +303,5 @@ private:
     bool FInteractive = true;
     QStringList FRunParams;
     bool FMoveData = true;
+    int FFocusedRecord = -1;
 };

@@ -43,6 +43,8 @@ void TOprionProgram::ReadDesignParam(const pugi::xml_node& node)
     FPrintDataDefaultFolder = XmlText(node, "PrintDataDefaultFolder");
     FAnsiCodePage = XmlText(node, "AnsiCodePage");
     FOemCodePage = XmlText(node, "OemCodePage");
+    FVideoUrl = XmlText(node, "VideoUrl", QString::fromUtf8(kDefaultVideoUrl));
+    FArchiverToken = XmlText(node, "ArchiverToken", QString::fromUtf8(kDefaultArchiverToken));
 }
 
 void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
@@ -61,6 +63,8 @@ void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
     // Additions of this platform, after the elements every reader knows.
     WriteXmlText(node, "AnsiCodePage", FAnsiCodePage);
     WriteXmlText(node, "OemCodePage", FOemCodePage);
+    WriteXmlText(node, "VideoUrl", FVideoUrl);
+    WriteXmlText(node, "ArchiverToken", FArchiverToken);
 }
 
 void TOprionProgram::ApplyCodePages() const

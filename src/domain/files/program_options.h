@@ -37,6 +37,14 @@ public:
     // empty: those of the interface language.
     QString FAnsiCodePage;
     QString FOemCodePage;
+    // The page "Видеоматериалы" opens in the desktop's browser.
+    QString FVideoUrl = QString::fromUtf8(kDefaultVideoUrl);
+    // The token the archiver program expects after "/SN=" (a setting, not
+    // a constant of the program).
+    QString FArchiverToken = QString::fromUtf8(kDefaultArchiverToken);
+
+    static constexpr const char* kDefaultVideoUrl = "https://www.youtube.com/results?search_query=%D0%A2%D0%9E%D0%A0%D0%95%D0%9B-%D0%A2%D0%B0%D0%B2%D0%BA%D0%B0";
+    static constexpr const char* kDefaultArchiverToken = "00000000";
 
     QString ExePath() const;
     QString GetSettingPath() const;

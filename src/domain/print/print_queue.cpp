@@ -95,3 +95,27 @@ int TPrintQueue::LabelCount() const
         count += item->RowCount();
     return count;
 }
+
+QStringList TPrintQueueItem::RowTexts(int row) const
+{
+    QStringList texts;
+    if (row < 0 || row >= FData.Count())
+        return texts;
+    for (const QString& cell : FData.Row(row).Raw)
+        texts.append(cell);
+    return texts;
+}
+
+int TPrintQueueItem::RecordOfRow(int row) const
+{
+    return row >= 0 && row < static_cast<int>(FRecords.size()) ? FRecords[static_cast<size_t>(row)] : -1;
+}
+
+void TPrintQueueItem::SetRowRecord(int row, int record)
+{
+    if (row < 0)
+        return;
+    if (static_cast<int>(FRecords.size()) <= row)
+        FRecords.resize(static_cast<size_t>(row) + 1, -1);
+    FRecords[static_cast<size_t>(row)] = record;
+}

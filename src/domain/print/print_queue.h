@@ -52,8 +52,13 @@ public:
 
     int RowCount() const override { return FData.Count(); }
     bool Value(int row, const QString& name, QString& value) const override;
+    QStringList RowTexts(int row) const override;
+    int RecordOfRow(int row) const override;
+    // The record the next rows are made from.
+    void SetRowRecord(int row, int record);
 
 private:
+    std::vector<int> FRecords; // per row
     QHash<QString, int> FCols; // case-folded name -> slot
     int FColumnCount = 0;
     TStringDataGrid FData;

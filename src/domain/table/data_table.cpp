@@ -397,7 +397,20 @@ void TDataTable::SetEditMode(bool on)
 
 void TDataTable::SetGroupedByError(bool grouped)
 {
+    if (FGroupedByError == grouped)
+        return;
     FGroupedByError = grouped;
+    emit GroupingChanged(grouped);
+}
+
+void TDataTable::SetColumnCaption(TDataColumn* column, const QString& caption)
+{
+    const int index = IndexOfColumn(column);
+    if (index < 0)
+        return;
+    column->Caption = caption;
+    emit headerDataChanged(Qt::Horizontal, index, index);
+    emit ColumnsChanged();
 }
 
 int TDataTable::GroupRowCount() const
@@ -452,7 +465,15 @@ bool TDataTable::setData(const QModelIndex& index, const QVariant& value, int ro
     TDataColumn* column = Column(index.column());
     if (!column->IsStored() || !column->Editing)
         return false;
-    SetCellText(index.row(), column, value.toString());
+    // A whole-number column (the copies) takes whole numbers or nothing.
+    const QString text = value.toString();
+    if (column->ValueType == cvtInteger && !text.trimmed().isEmpty()) {
+        bool ok = false;
+        text.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    SetCellText(index.row(), column, text);
     return true;
 }
 

@@ -81,6 +81,8 @@ public:
     TDataParam* AddParam(const QString& name);
     // No records, no data columns, no data parameters.
     void ClearData();
+    // A column's caption (renaming its parameter); the grid is told.
+    void SetColumnCaption(TDataColumn* column, const QString& caption);
     // Replace the constants from their text and rebuild their columns.
     void RefreshConstatntParamList(const QString& constantText, bool refresh);
     void RefreshComplexParamList(bool refresh);
@@ -164,6 +166,8 @@ signals:
     // The panel entries, the designer's variables, were refreshed.
     void VariablesChanged();
     void EditModeChanged(bool on);
+    // Grouping by the error column was switched on or off.
+    void GroupingChanged(bool grouped);
 
 private:
     void RebuildComputedColumns(int tag, bool refresh, bool fromSettings = false);

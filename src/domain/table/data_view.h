@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QSortFilterProxyModel>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,8 +23,18 @@ public:
     explicit TDataView(TDataTable& table);
 
     // Keeps the records the filter accepts; an empty filter keeps all.
+    // This is the row filter of "/FILTER=".
     void SetRecordFilter(TRecordFilter filter);
     bool HasRecordFilter() const { return static_cast<bool>(FFilter); }
+
+    // A person's filter on a column (by its caption): only records whose
+    // shown text is one of the values pass; an empty list removes it. It
+    // applies together with the row filter; clearing one leaves the other.
+    void SetColumnFilter(const QString& caption, const QStringList& values);
+    void ClearColumnFilters();
+    // Captions with a column filter, and each one's values.
+    QStringList ColumnFilterCaptions() const;
+    QStringList ColumnFilterValues(const QString& caption) const;
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
@@ -30,4 +43,6 @@ protected:
 private:
     TDataTable& FTable;
     TRecordFilter FFilter;
+    QHash<QString, QSet<QString>> FColumnFilters;
+    QStringList FColumnFilterOrder;
 };

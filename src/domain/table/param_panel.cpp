@@ -53,3 +53,15 @@ void TParamPanel::RenameEntry(const QString& name, int tag, const QString& newNa
         }
     }
 }
+
+void TParamPanel::RemoveEntry(const QString& name, int tag)
+{
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        if (FEntries[i].Name == name && FEntries[i].Tag == tag) {
+            beginRemoveRows(QModelIndex(), static_cast<int>(i), static_cast<int>(i));
+            FEntries.erase(FEntries.begin() + static_cast<std::ptrdiff_t>(i));
+            endRemoveRows();
+            return;
+        }
+    }
+}

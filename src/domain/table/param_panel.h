@@ -31,6 +31,8 @@ public:
     // Deletes every entry with that tag, from the last to the first.
     void DeleteListItemByTag(int tag);
     void Clear();
+    // Removes the first entry of that name and tag.
+    void RemoveEntry(const QString& name, int tag);
     // Gives the entries of that name and tag a new name.
     void RenameEntry(const QString& name, int tag, const QString& newName);
 

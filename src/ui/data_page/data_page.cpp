@@ -1,0 +1,542 @@
+// The data window: parameter panel, data toolbar, grid and status line.
+
+#include "data_page.h"
+
+#include "error_group_model.h"
+#include "ui/dialogs/constant_params_dialog.h"
+#include "ui/dialogs/message_service.h"
+#include "ui/dialogs/universal_selector.h"
+#include "ui/main_window/main_window.h"
+#include "domain/files/localization.h"
+#include "domain/params/param_list.h"
+#include "domain/table/data_table.h"
+#include "domain/table/data_view.h"
+#include "domain/table/param_panel.h"
+#include "domain/table/table_status.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMetaProperty>
+#include <QMenu>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// Cells typed in edit mode go through the table; a refused value (text in
+// the copies column) is said, and the cell keeps its value.
+class TValidatingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const QByteArray property = editor->metaObject()->userProperty().name();
+        const QVariant value = editor->property(property.constData());
+        if (!model->setData(index, value, Qt::EditRole)) {
+            const QString caption = model->headerData(index.column(), Qt::Horizontal).toString();
+            TDialogs::ErrBox(_("В колонке «%s» допускается только целое число; значение «%s» не принято",
+                               {caption, value.toString()}));
+        }
+    }
+};
+
+QString InputName(QWidget* parent, const QString& current, bool& ok)
+{
+    // The title ends in a Latin "a", as the program has always written it.
+    return QInputDialog::getText(parent, _("Редактирование параметрa"), _("Введите наименование параметра"),
+                                 QLineEdit::Normal, current, &ok);
+}
+
+} // namespace
+
+TDataPage::TDataPage(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget* parent)
+    : QWidget(parent)
+    , FWorkspace(workspace)
+    , FWindow(window)
+{
+    setObjectName(QStringLiteral("tshData"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("DataSplitter"));
+    auto* panel = new QWidget(splitter);
+    BuildPanel(panel);
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(2);
+    FToolbar = new QToolBar(right);
+    BuildToolbar();
+    rightLayout->addWidget(FToolbar);
+    FRows = new TErrorGroupModel(workspace.Table(), this);
+    BuildGrid();
+    rightLayout->addWidget(FFilterBar);
+    rightLayout->addWidget(FGrid, 1);
+    FFooter = new QLabel(right);
+    FFooter->setObjectName(QStringLiteral("DataViewFooter"));
+    FFooter->setAccessibleName(QStringLiteral("DataViewFooter"));
+    FFooter->setFrameShape(QFrame::StyledPanel);
+    rightLayout->addWidget(FFooter);
+    FSum = new QLabel(right);
+    FSum->setObjectName(QStringLiteral("lblSum"));
+    FSum->setAccessibleName(QStringLiteral("lblSum"));
+    rightLayout->addWidget(FSum);
+    splitter->addWidget(panel);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({241, 900});
+    layout->addWidget(splitter);
+    ConnectActions();
+    ApplyColumns();
+    ApplyGrouping();
+    RefreshFooter();
+}
+
+void TDataPage::BuildPanel(QWidget* panel)
+{
+    panel->setObjectName(QStringLiteral("ParamsPanel"));
+    panel->setMinimumWidth(160);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 2, 4);
+    auto* caption = new QLabel(_("Параметры"), panel);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    layout->addWidget(caption);
+    FParams = new QListView(panel);
+    FParams->setObjectName(QStringLiteral("lbParamsData"));
+    FParams->setAccessibleName(QStringLiteral("lbParamsData"));
+    FParams->setModel(&FWorkspace.Table().Panel());
+    FParams->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FParams->setContextMenuPolicy(Qt::CustomContextMenu);
+    caption->setBuddy(FParams);
+    layout->addWidget(FParams, 1);
+    FCountParams = new QLabel(panel);
+    FCountParams->setObjectName(QStringLiteral("lblCountParams"));
+    FCountParams->setAccessibleName(QStringLiteral("lblCountParams"));
+    layout->addWidget(FCountParams);
+}
+
+void TDataPage::BuildToolbar()
+{
+    FToolbar->setObjectName(QStringLiteral("tbData"));
+    FToolbar->setAccessibleName(QStringLiteral("tbData"));
+    FToolbar->setIconSize(QSize(16, 16));
+    auto action = [this](const char* name) { return FWindow.Action(QString::fromLatin1(name)); };
+    auto withText = [this](QAction* item, QStyle::StandardPixmap icon) {
+        item->setIcon(style()->standardIcon(icon));
+        FToolbar->addAction(item);
+        if (auto* button = qobject_cast<QToolButton*>(FToolbar->widgetForAction(item)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    };
+    auto spacer = [this](int width) {
+        auto* space = new QWidget(FToolbar);
+        space->setFixedWidth(width);
+        FToolbar->addWidget(space);
+    };
+    withText(action("ActionLoadDataFromFile"), QStyle::SP_DialogOpenButton);
+    withText(action("ActionSaveDataToFile"), QStyle::SP_DialogSaveButton);
+    FToolbar->addSeparator();
+    auto* loadFrom = new QMenu(_("Загрузить из"), FToolbar);
+    loadFrom->setObjectName(QStringLiteral("LoadFromMenu"));
+    loadFrom->addAction(action("ActionLoadFromDBF"));
+    loadFrom->addSeparator();
+    loadFrom->addAction(action("ActionLoadFromTXT"));
+    auto* loadButton = new QToolButton(FToolbar);
+    loadButton->setObjectName(QStringLiteral("LoadFromButton"));
+    loadButton->setText(_("Загрузить из"));
+    loadButton->setMenu(loadFrom);
+    loadButton->setPopupMode(QToolButton::InstantPopup);
+    FToolbar->addWidget(loadButton);
+    FToolbar->addSeparator();
+    FToolbar->addAction(action("ActionExportToCSV"));
+    FToolbar->addAction(action("ActionShowPreview"));
+    auto* stretch = new QWidget(FToolbar);
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    FToolbar->addWidget(stretch);
+    spacer(15);
+    withText(action("ActionClearAllData"), QStyle::SP_TrashIcon);
+    spacer(15);
+    withText(action("ActionComplexParam"), QStyle::SP_FileDialogDetailedView);
+    FToolbar->addAction(action("ActionFixParams"));
+    withText(action("ActionCalcparams"), QStyle::SP_FileDialogContentsView);
+}
+
+void TDataPage::BuildGrid()
+{
+    FFilterBar = new QWidget(this);
+    FFilterBar->setObjectName(QStringLiteral("FilterBar"));
+    auto* filterLayout = new QHBoxLayout(FFilterBar);
+    filterLayout->setContentsMargins(4, 0, 4, 0);
+    FFilterText = new QLabel(FFilterBar);
+    FFilterText->setObjectName(QStringLiteral("lblFilter"));
+    FFilterText->setTextFormat(Qt::PlainText);
+    filterLayout->addWidget(FFilterText, 1);
+    FClearColumnFilters = new QToolButton(FFilterBar);
+    FClearColumnFilters->setObjectName(QStringLiteral("btnClearColumnFilters"));
+    FClearColumnFilters->setText(_("Сбросить фильтры колонок"));
+    FClearRowFilter = new QToolButton(FFilterBar);
+    FClearRowFilter->setObjectName(QStringLiteral("btnClearRowFilter"));
+    FClearRowFilter->setText(_("Снять фильтр команды /FILTER"));
+    filterLayout->addWidget(FClearColumnFilters);
+    filterLayout->addWidget(FClearRowFilter);
+    connect(FClearColumnFilters, &QToolButton::clicked, this, [this] { FWorkspace.Table().View().ClearColumnFilters(); });
+    connect(FClearRowFilter, &QToolButton::clicked, this, [this] { FWorkspace.Table().View().SetRecordFilter({}); });
+
+    FGrid = new QTreeView(this);
+    FGrid->setObjectName(QStringLiteral("DateGrid"));
+    FGrid->setAccessibleName(QStringLiteral("DateGrid"));
+    FGrid->setModel(FRows);
+    FGrid->setUniformRowHeights(true);
+    FGrid->setAllColumnsShowFocus(true);
+    FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FGrid->setItemDelegate(new TValidatingDelegate(FGrid));
+    FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    FGrid->setAlternatingRowColors(true);
+    FGrid->header()->setSectionsMovable(false);
+    FGrid->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    FGrid->header()->setDefaultAlignment(Qt::AlignCenter);
+    FGrid->installEventFilter(this);
+    FGrid->setSortingEnabled(FWorkspace.MoveData());
+    FGrid->sortByColumn(-1, Qt::AscendingOrder);
+}
+
+void TDataPage::ConnectActions()
+{
+    auto action = [this](const char* name) { return FWindow.Action(QString::fromLatin1(name)); };
+    // Record actions and their shortcuts (Ctrl+C, Ctrl+V) belong to this
+    // window: they act only while it has the focus.
+    for (const char* name : {"ActionNewRecord", "ActionCopyRecord", "ActionPasteRecord", "ActionDeleteRecord"}) {
+        QAction* item = action(name);
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(item);
+        FRecordActions.push_back(item);
+    }
+    FPopData = new QMenu(this);
+    FPopData->setObjectName(QStringLiteral("popData"));
+    FPopData->addAction(action("ActionNewRecord"));
+    FPopData->addSeparator();
+    FPopData->addAction(action("ActionCopyRecord"));
+    FPopData->addAction(action("ActionPasteRecord"));
+    FPopData->addSeparator();
+    FPopData->addAction(action("ActionDeleteRecord"));
+    FPopData->addSeparator();
+    FPopData->addAction(action("ActionEditData"));
+    FPopData->addAction(action("ActionShowErrorData"));
+    FPopData->addSeparator();
+    FPopData->addAction(action("ActionShowAllColumn"));
+    FPopData->addAction(action("ActionHideAllColumn"));
+    FPopData->addSeparator();
+    FPopData->addAction(action("ActionDeleteDuplicate"));
+    connect(FGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { FPopData->popup(FGrid->viewport()->mapToGlobal(pos)); });
+
+    FPopParams = new QMenu(this);
+    FPopParams->setObjectName(QStringLiteral("popParams"));
+    FPopParams->addAction(action("ActionAddParam"));
+    FPopParams->addAction(action("ActionReNameParam"));
+    FPopParams->addSeparator();
+    FPopParams->addAction(action("ActionDelParam"));
+    connect(FParams, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { FPopParams->popup(FParams->viewport()->mapToGlobal(pos)); });
+
+    TTavkaWorkspace& workspace = FWorkspace;
+    TDataTable& table = workspace.Table();
+    auto on = [this](QAction* item, std::function<void()> handler) {
+        connect(item, &QAction::triggered, this, [this, handler] { FWindow.Guarded(handler); });
+    };
+    on(action("ActionNewRecord"), [this, &workspace] {
+        const int record = workspace.NewRecord();
+        FGrid->setCurrentIndex(FRows->IndexOfRecord(record));
+        FGrid->scrollTo(FGrid->currentIndex());
+    });
+    on(action("ActionCopyRecord"), [this, &workspace] { workspace.CopyRecords(SelectedRecords()); });
+    on(action("ActionPasteRecord"), [this, &workspace] {
+        const std::vector<int> pasted = workspace.PasteRecords(FocusedRecord());
+        if (!pasted.empty())
+            FGrid->setCurrentIndex(FRows->IndexOfRecord(pasted.front()));
+    });
+    on(action("ActionDeleteRecord"), [this, &workspace] { workspace.DeleteRecords(SelectedRecords()); });
+    on(action("ActionClearAllData"), [&workspace] { workspace.ClearAllData(); });
+    on(action("ActionDeleteDuplicate"), [&workspace] { workspace.DeleteDuplicates(); });
+    on(action("ActionShowAllColumn"), [&table] { table.ShowAllColumns(); });
+    on(action("ActionHideAllColumn"), [&table] { table.HideAllColumns(); });
+    on(action("ActionShowErrorData"), [&workspace] { workspace.ActionShowErrorDataExecute(); });
+    connect(action("ActionEditData"), &QAction::toggled, this, [&table](bool on) { table.SetEditMode(on); });
+    connect(&table, &TDataTable::EditModeChanged, this, &TDataPage::ApplyEditMode);
+
+    on(action("ActionAddParam"), [this, &workspace] {
+        bool ok = false;
+        const QString name = InputName(this, QString(), ok);
+        if (ok)
+            workspace.AddDataParam(name);
+    });
+    on(action("ActionReNameParam"), [this, &workspace] {
+        const QString current = SelectedPanelName();
+        if (current.isNull())
+            return;
+        bool ok = false;
+        const QString name = InputName(this, current, ok);
+        if (ok)
+            workspace.RenameDataParam(current, name);
+    });
+    on(action("ActionDelParam"), [this, &workspace] { workspace.ActionDelParamExecute(SelectedPanelName()); });
+    on(action("ActionFixParams"), [this, &workspace] {
+        QString text = workspace.Params().GetConstantParamAsText();
+        if (TfrmConstantParams::ShowConstantParams(workspace, text, this))
+            workspace.ApplyConstantParams(text);
+    });
+
+    connect(FParams->selectionModel(), &QItemSelectionModel::currentChanged, &FWindow, &TfrmMainTavka::RefreshAction);
+    connect(FParams, &QListView::clicked, &FWindow, &TfrmMainTavka::RefreshAction);
+    connect(FParams, &QListView::doubleClicked, this, &TDataPage::PanelDoubleClicked);
+    connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        FWorkspace.SetFocusedRecord(FocusedRecord());
+        RefreshFooter();
+    });
+    connect(FGrid->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        ShowColumnMenu(FGrid->header()->mapToGlobal(pos), FGrid->header()->logicalIndexAt(pos));
+    });
+    connect(FGrid->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column < FWorkspace.Table().ColumnCount() && size > 0)
+            FWorkspace.Table().Column(column)->Width = size;
+    });
+    connect(&table, &TDataTable::ColumnsChanged, this, &TDataPage::ApplyColumns);
+    connect(FRows, &QAbstractItemModel::modelReset, this, &TDataPage::ApplyGrouping);
+    connect(FRows, &QAbstractItemModel::modelReset, this, &TDataPage::ApplyColumns);
+    connect(&table.View(), &QAbstractItemModel::rowsInserted, this, &TDataPage::RefreshFooter);
+    connect(&table.View(), &QAbstractItemModel::modelReset, this, [this] {
+        RefreshFilterBar();
+        RefreshFooter();
+    });
+    connect(&table.View(), &QAbstractItemModel::layoutChanged, this, [this] {
+        // A filter changed: the record line counts what the view shows.
+        RefreshFilterBar();
+        FSum->setText(FilterChangedFooter(FWorkspace.Table(), FocusedRecord()));
+    });
+    connect(&workspace, &TTavkaWorkspace::MoveDataChanged, this, [this](bool move) {
+        FGrid->setSortingEnabled(move);
+        FGrid->header()->setSectionsClickable(move);
+    });
+    connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TDataPage::RefreshFilterBar);
+}
+
+// ---- state ---------------------------------------------------------------------
+
+std::vector<int> TDataPage::SelectedRecords() const
+{
+    std::vector<std::pair<int, int>> rows; // view row, record
+    std::set<int> seen;
+    for (const QModelIndex& index : FGrid->selectionModel()->selectedIndexes()) {
+        const int record = FRows->RecordOf(index);
+        if (record >= 0 && seen.insert(record).second)
+            rows.emplace_back(FRows->ViewRow(index), record);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<int> records;
+    records.reserve(rows.size());
+    for (const auto& row : rows)
+        records.push_back(row.second);
+    return records;
+}
+
+int TDataPage::FocusedRecord() const
+{
+    return FRows->RecordOf(FGrid->currentIndex());
+}
+
+std::optional<int> TDataPage::SelectedPanelTag() const
+{
+    const QModelIndex current = FParams->currentIndex();
+    if (!current.isValid() || !FParams->selectionModel()->isSelected(current))
+        return std::nullopt;
+    return current.data(TParamPanel::TagRole).toInt();
+}
+
+QString TDataPage::SelectedPanelName() const
+{
+    const QModelIndex current = FParams->currentIndex();
+    if (!current.isValid() || !FParams->selectionModel()->isSelected(current))
+        return QString();
+    return current.data(Qt::DisplayRole).toString();
+}
+
+void TDataPage::RefreshFooter()
+{
+    const TTableFooter footer = FWorkspace.Footer(FocusedRecord());
+    FSum->setText(footer.Sum);
+    FCountParams->setText(footer.CountParams);
+    FFooter->setText(_("Количество: %d", {FWorkspace.Table().ShownRowCount()}));
+}
+
+void TDataPage::SetActive(bool active)
+{
+    for (QAction* item : FRecordActions)
+        item->setShortcutContext(active ? Qt::WidgetWithChildrenShortcut : Qt::WidgetShortcut);
+}
+
+// ---- columns, grouping, edit mode ------------------------------------------------------
+
+void TDataPage::ApplyColumns()
+{
+    const TDataTable& table = FWorkspace.Table();
+    for (int c = 0; c < table.ColumnCount() && c < FRows->columnCount(); ++c) {
+        const TDataColumn* column = table.Column(c);
+        FGrid->setColumnHidden(c, !column->Visible);
+        if (FGrid->columnWidth(c) != column->Width && column->Width > 0)
+            FGrid->setColumnWidth(c, column->Width);
+    }
+}
+
+void TDataPage::ApplyGrouping()
+{
+    const bool grouped = FRows->Grouped();
+    FGrid->setRootIsDecorated(grouped);
+    if (!grouped)
+        return;
+    for (int group = 0; group < FRows->GroupCount(); ++group)
+        FGrid->setFirstColumnSpanned(group, QModelIndex(), true);
+    FGrid->expandAll();
+}
+
+void TDataPage::ApplyEditMode(bool on)
+{
+    FWindow.Action(QStringLiteral("ActionEditData"))->setChecked(on);
+    FGrid->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    FGrid->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed
+                              : QAbstractItemView::NoEditTriggers);
+}
+
+bool TDataPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FGrid && event->type() == QEvent::KeyPress) {
+        // While a cell is edited its editor has the keys, not the grid.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            QAction* remove = FWindow.Action(QStringLiteral("ActionDeleteRecord"));
+            if (remove->isEnabled())
+                remove->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            QAction* add = FWindow.Action(QStringLiteral("ActionNewRecord"));
+            if (add->isEnabled())
+                add->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- the person's column filters and the quick column customisation ------------------
+
+void TDataPage::ShowColumnMenu(const QPoint& globalPos, int column)
+{
+    TDataTable& table = FWorkspace.Table();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ColumnMenu"));
+    if (column >= 0 && column < table.ColumnCount() && FWorkspace.MoveData()) {
+        const QString caption = table.Column(column)->Caption;
+        QAction* filter = menu.addAction(_("Фильтр по значениям..."));
+        connect(filter, &QAction::triggered, this, [this, column] { ChooseColumnFilter(column); });
+        QAction* clear = menu.addAction(_("Снять фильтр колонки"));
+        clear->setEnabled(table.View().ColumnFilterCaptions().contains(caption));
+        connect(clear, &QAction::triggered, this, [&table, caption] { table.View().SetColumnFilter(caption, {}); });
+        menu.addSeparator();
+    }
+    // Quick customisation: the customizable columns with check marks.
+    QMenu* columns = menu.addMenu(_("Колонки"));
+    for (int c = 0; c < table.ColumnCount(); ++c) {
+        TDataColumn* dataColumn = table.Column(c);
+        if (!dataColumn->Customizable)
+            continue;
+        QAction* item = columns->addAction(dataColumn->Caption);
+        item->setCheckable(true);
+        item->setChecked(dataColumn->Visible);
+        connect(item, &QAction::toggled, this, [&table, dataColumn](bool on) { table.SetColumnVisible(dataColumn, on); });
+    }
+    columns->setEnabled(!columns->isEmpty());
+    menu.exec(globalPos);
+}
+
+void TDataPage::FilterColumn(int column, const QStringList& values)
+{
+    TDataTable& table = FWorkspace.Table();
+    if (column < 0 || column >= table.ColumnCount())
+        return;
+    table.View().SetColumnFilter(table.Column(column)->Caption, values);
+}
+
+void TDataPage::ChooseColumnFilter(int column)
+{
+    TDataTable& table = FWorkspace.Table();
+    const TDataColumn* dataColumn = table.Column(column);
+    // The distinct texts of the column over all records, sorted.
+    std::set<QString> distinct;
+    for (int record = 0; record < table.RecordCount() && distinct.size() < 10000; ++record)
+        distinct.insert(table.DisplayText(record, dataColumn));
+    const QStringList current = table.View().ColumnFilterValues(dataColumn->Caption);
+    QList<TSelectorItem> items;
+    for (const QString& text : distinct)
+        items.append({text.isEmpty() ? _("(пусто)") : text, text, current.contains(text)});
+    if (!TfrmUniversalSelector::SelectItems(_("Фильтр: %s", {dataColumn->Caption}), items, this))
+        return;
+    QStringList values;
+    for (const TSelectorItem& item : items)
+        values.append(item.Object.toString());
+    FilterColumn(column, values);
+}
+
+void TDataPage::RefreshFilterBar()
+{
+    const TDataView& view = FWorkspace.Table().View();
+    QStringList parts;
+    for (const QString& caption : view.ColumnFilterCaptions())
+        parts.append(QStringLiteral("%1 = {%2}").arg(caption, view.ColumnFilterValues(caption).join(QStringLiteral(", "))));
+    if (view.HasRecordFilter())
+        parts.append(_("фильтр команды /FILTER"));
+    FFilterText->setText(parts.isEmpty() ? QString() : _("Фильтр: %s", {parts.join(QStringLiteral("; "))}));
+    FClearColumnFilters->setVisible(!view.ColumnFilterCaptions().isEmpty());
+    FClearRowFilter->setVisible(view.HasRecordFilter());
+    FFilterBar->setVisible(!parts.isEmpty());
+}
+
+void TDataPage::PanelDoubleClicked()
+{
+    const QString name = SelectedPanelName();
+    if (name.isNull()) {
+        TDialogs::ErrBox(_("Выберите параметр для удаления"));
+        return;
+    }
+    const TDataTable& table = FWorkspace.Table();
+    const TDataColumn* column = table.FindColumnByName(name);
+    if (!column)
+        return;
+    const int index = table.IndexOfColumn(column);
+    QModelIndex target = FGrid->currentIndex().isValid() ? FGrid->currentIndex().siblingAtColumn(index)
+                                                         : FRows->index(0, index);
+    if (!target.isValid())
+        target = FRows->index(0, index);
+    FGrid->scrollTo(target);
+    FGrid->setCurrentIndex(target);
+    FGrid->setFocus();
+}

@@ -1,0 +1,694 @@
+// The label window: its parts, toolbars, the link to the workspace and the
+// questions about unsaved changes.
+
+#include "designer_window.h"
+
+#include "designer_commands.h"
+#include "designer_scene.h"
+#include "object_inspector.h"
+#include "parameter_panel.h"
+#include "ruler.h"
+#include "ui/dialogs/message_service.h"
+#include "ui/main_window/main_window.h"
+#include "domain/files/localization.h"
+#include "domain/files/program_options.h"
+#include "domain/print/print_queue.h"
+#include "domain/params/param_list.h"
+#include "domain/table/data_table.h"
+#include "domain/table/param_panel.h"
+#include "layout/layout_objects.h"
+#include "layout/units.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+using namespace layout;
+
+namespace {
+
+const char* const kGridSteps[] = {"0.25 мм", "0.5 мм", "1 мм", "2 мм", "5 мм", "10 мм"};
+const int kScales[] = {100, 150, 200};
+
+// A text-only icon for toolbar buttons without a standard picture.
+QIcon GlyphIcon(const QString& glyph, bool bold = false, bool italic = false, bool underline = false)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    painter.setFont(font);
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget* parent)
+    : QWidget(parent)
+    , FWorkspace(workspace)
+    , FWindow(window)
+{
+    setObjectName(QStringLiteral("tshTavka"));
+    FDocument = std::make_unique<TDesignerDocument>([&workspace]() -> TLayoutReport& { return workspace.Shablon(); });
+    FUndo = new QUndoStack(this);
+    FScene = new TDesignerScene(*FDocument, this);
+    FDocument->Changed = [this](const QStringList& names, bool structure) { DocumentChanged(names, structure); };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The upper tool dock with its ToolSetting popup.
+    auto* dock = new QWidget(this);
+    dock->setObjectName(QStringLiteral("ToolDock"));
+    dock->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(dock);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("DesignerSplitter"));
+    auto* panel = new QWidget(splitter);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(4, 4, 2, 4);
+    auto* caption = new QLabel(_("Параметры"), panel);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    panelLayout->addWidget(caption);
+    FParams = new TParameterPanel(panel);
+    caption->setBuddy(FParams);
+    panelLayout->addWidget(FParams, 1);
+    panel->setMinimumWidth(150);
+
+    auto* canvas = new QWidget(splitter);
+    auto* grid = new QGridLayout(canvas);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    FView = new TDesignerView(*FScene, *FUndo, canvas);
+    FTopRuler = new TRuler(Qt::Horizontal, *FView, canvas);
+    FLeftRuler = new TRuler(Qt::Vertical, *FView, canvas);
+    auto* corner = new QWidget(canvas);
+    corner->setFixedSize(FLeftRuler->sizeHint().width(), FTopRuler->sizeHint().height());
+    grid->addWidget(corner, 0, 0);
+    grid->addWidget(FTopRuler, 0, 1);
+    grid->addWidget(FLeftRuler, 1, 0);
+    grid->addWidget(FView, 1, 1);
+    FStatus = new QLabel(canvas);
+    FStatus->setObjectName(QStringLiteral("DesignerStatus"));
+    FStatus->setAccessibleName(QStringLiteral("DesignerStatus"));
+    FStatus->setContentsMargins(4, 2, 4, 2);
+    grid->addWidget(FStatus, 2, 0, 1, 2);
+
+    FInspector = new TObjectInspector(*this, splitter);
+    FInspector->hide();
+    splitter->addWidget(panel);
+    splitter->addWidget(canvas);
+    splitter->addWidget(FInspector);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({242, 800, 300});
+    layout->addWidget(splitter, 1);
+
+    BuildActions();
+    BuildToolbars(dock);
+    connect(dock, &QWidget::customContextMenuRequested, this,
+            [this, dock](const QPoint& pos) { FToolSetting->popup(dock->mapToGlobal(pos)); });
+
+    FView->InsertRequested = [this](TInsertTool tool, const QRectF& rect) { InsertObject(tool, rect); };
+    FView->ParameterDropped = [this](const QString& name, const QPointF& at) { InsertParameter(name, at); };
+    FView->ItemDoubleClicked = [this](TObjectItem* item) { EditObject(item->Object()); };
+    FView->ContextMenuRequested = [this](const QPoint& at) { ShowContextMenu(at); };
+    connect(FScene, &QGraphicsScene::selectionChanged, this, &TDesignerWindow::SelectionChanged);
+    connect(FView, &TDesignerView::CursorMoved, this, [this](const QPointF& mm) {
+        FTopRuler->SetCursorMm(mm.x());
+        FLeftRuler->SetCursorMm(mm.y());
+        RefreshStatus();
+    });
+    connect(FView, &TDesignerView::ZoomChanged, this, [this](double zoom) {
+        FUpdatingControls = true;
+        const int percent = qRound(zoom * 100);
+        const int index = FScale->findData(percent);
+        FScale->setCurrentIndex(index);
+        if (index < 0)
+            FScale->setEditText(QStringLiteral("%1%").arg(percent));
+        FUpdatingControls = false;
+        RefreshStatus();
+    });
+    connect(FUndo, &QUndoStack::cleanChanged, this, [this](bool clean) { emit ModifiedChanged(!clean); });
+    connect(FParams, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { SelectFirstUsing(item->text()); });
+
+    connect(&workspace, &TTavkaWorkspace::DesignerReloadRequested, this, &TDesignerWindow::ReloadFromWorkspace);
+    connect(&workspace, &TTavkaWorkspace::DesignerSelectionRequested, this,
+            [this](const QStringList& names) { FScene->SelectNames(names); });
+    connect(&workspace.Table(), &TDataTable::VariablesChanged, this, &TDesignerWindow::RefreshVariables);
+    connect(this, &TDesignerWindow::ModifiedChanged, &window, &QWidget::setWindowModified);
+    RefreshVariables();
+    SelectionChanged();
+}
+
+TDesignerWindow::~TDesignerWindow()
+{
+    // The scene's items paint through the document: they go first.
+    FDocument->Changed = nullptr;
+}
+
+QAction* TDesignerWindow::Action(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+void TDesignerWindow::BuildActions()
+{
+    struct TSpec
+    {
+        const char* Name;
+        const char* Caption;
+        QKeySequence Key;
+        std::function<void()> Handler;
+    };
+    const TSpec specs[] = {
+        {"DesignerCut", N_("Вырезать"), QKeySequence::Cut, [this] { CutSelection(); }},
+        {"DesignerCopy", N_("Копировать"), QKeySequence::Copy, [this] { CopySelection(); }},
+        {"DesignerPaste", N_("Вставить"), QKeySequence::Paste, [this] { Paste(); }},
+        {"DesignerDelete", N_("Удалить"), QKeySequence::Delete, [this] { DeleteSelection(); }},
+        {"DesignerDuplicate", N_("Дублировать"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { DuplicateSelection(); }},
+        {"DesignerSelectAll", N_("Выделить все"), QKeySequence::SelectAll, [this] { SelectAll(); }},
+        {"DesignerFront", N_("На передний план"), QKeySequence(), [this] { BringToFront(true); }},
+        {"DesignerBack", N_("На задний план"), QKeySequence(), [this] { BringToFront(false); }},
+        {"DesignerAlignLeft", N_("Выровнять по левому краю"), QKeySequence(), [this] { AlignSelection(alLeft); }},
+        {"DesignerAlignRight", N_("Выровнять по правому краю"), QKeySequence(), [this] { AlignSelection(alRight); }},
+        {"DesignerAlignTop", N_("Выровнять по верхнему краю"), QKeySequence(), [this] { AlignSelection(alTop); }},
+        {"DesignerAlignBottom", N_("Выровнять по нижнему краю"), QKeySequence(), [this] { AlignSelection(alBottom); }},
+        {"DesignerAlignHCenter", N_("Выровнять центры по горизонтали"), QKeySequence(), [this] { AlignSelection(alHCenter); }},
+        {"DesignerAlignVCenter", N_("Выровнять центры по вертикали"), QKeySequence(), [this] { AlignSelection(alVCenter); }},
+        {"DesignerDistributeH", N_("Распределить по горизонтали"), QKeySequence(), [this] { AlignSelection(alDistributeH); }},
+        {"DesignerDistributeV", N_("Распределить по вертикали"), QKeySequence(), [this] { AlignSelection(alDistributeV); }},
+        {"DesignerSameWidth", N_("Одинаковая ширина"), QKeySequence(), [this] { AlignSelection(alSameWidth); }},
+        {"DesignerSameHeight", N_("Одинаковая высота"), QKeySequence(), [this] { AlignSelection(alSameHeight); }},
+        {"DesignerZoom100", N_("Масштаб 100%"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FView->SetZoom(1); }},
+        {"DesignerFitPage", N_("Страница целиком"), QKeySequence(), [this] { FView->FitPage(); }},
+        {"DesignerProperties", N_("Свойства"), QKeySequence(), [this] { FInspectorAction->setChecked(true); }},
+    };
+    for (const TSpec& spec : specs) {
+        auto* action = new QAction(_(QString::fromUtf8(spec.Caption)), this);
+        action->setObjectName(QString::fromLatin1(spec.Name));
+        action->setShortcut(spec.Key);
+        // The designer's shortcuts act while the label window has the focus.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        const auto handler = spec.Handler;
+        connect(action, &QAction::triggered, this, [this, handler] { FWindow.Guarded(handler); });
+        addAction(action);
+    }
+    QAction* undo = FUndo->createUndoAction(this, _("Отменить"));
+    undo->setObjectName(QStringLiteral("DesignerUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    undo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    addAction(undo);
+    QAction* redo = FUndo->createRedoAction(this, _("Повторить"));
+    redo->setObjectName(QStringLiteral("DesignerRedo"));
+    redo->setShortcut(QKeySequence::Redo);
+    redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    redo->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    addAction(redo);
+
+    FInspectorAction = new QAction(_("Инспектор объектов"), this);
+    FInspectorAction->setObjectName(QStringLiteral("ItemInspector"));
+    FInspectorAction->setCheckable(true);
+    FInspectorAction->setShortcut(QKeySequence(Qt::Key_F11));
+    FInspectorAction->setShortcutContext(Qt::WindowShortcut);
+    connect(FInspectorAction, &QAction::toggled, FInspector, &QWidget::setVisible);
+    addAction(FInspectorAction);
+}
+
+void TDesignerWindow::BuildToolbars(QWidget* dock)
+{
+    auto* dockLayout = new QHBoxLayout(dock);
+    dockLayout->setContentsMargins(2, 2, 2, 2);
+    dockLayout->setSpacing(4);
+    auto toolbar = [dock, dockLayout](const QString& name, const QString& title) {
+        auto* bar = new QToolBar(title, dock);
+        bar->setObjectName(name);
+        bar->setAccessibleName(title);
+        bar->setIconSize(QSize(18, 18));
+        dockLayout->addWidget(bar);
+        return bar;
+    };
+    auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+
+    // Standard: the window's template actions, undo, clipboard, the insert
+    // tools, grid step and zoom.
+    FStandardBar = toolbar(QStringLiteral("StandardToolbar"), _("Стандартная"));
+    QAction* newAction = FWindow.Action(QStringLiteral("ActionNewShablon"));
+    newAction->setIcon(icon(QStyle::SP_FileIcon));
+    QAction* openAction = FWindow.Action(QStringLiteral("ActionOpenShablon"));
+    openAction->setIcon(icon(QStyle::SP_DialogOpenButton));
+    QAction* saveAction = FWindow.Action(QStringLiteral("ActionSaveShablon"));
+    saveAction->setIcon(icon(QStyle::SP_DialogSaveButton));
+    QAction* previewAction = FWindow.Action(QStringLiteral("ActionShowPreview"));
+    previewAction->setIcon(icon(QStyle::SP_FileDialogContentsView));
+    FStandardBar->addActions({newAction, openAction, saveAction, previewAction});
+    FStandardBar->addSeparator();
+    FStandardBar->addActions({Action(QStringLiteral("DesignerUndo")), Action(QStringLiteral("DesignerRedo"))});
+    FStandardBar->addSeparator();
+    Action(QStringLiteral("DesignerCut"))->setIcon(GlyphIcon(QStringLiteral("✂")));
+    Action(QStringLiteral("DesignerCopy"))->setIcon(GlyphIcon(QStringLiteral("⧉")));
+    Action(QStringLiteral("DesignerPaste"))->setIcon(GlyphIcon(QStringLiteral("📋")));
+    Action(QStringLiteral("DesignerDelete"))->setIcon(icon(QStyle::SP_TrashIcon));
+    FStandardBar->addActions({Action(QStringLiteral("DesignerCut")), Action(QStringLiteral("DesignerCopy")),
+                              Action(QStringLiteral("DesignerPaste")), Action(QStringLiteral("DesignerDelete"))});
+    FStandardBar->addSeparator();
+    struct TTool { TInsertTool Tool; const char* Name; const char* Caption; const char* Glyph; };
+    static const TTool tools[] = {
+        {TInsertTool::Memo, "InsertMemo", N_("Текст"), "T"},
+        {TInsertTool::Barcode, "InsertBarcode", N_("Штрихкод"), "▮▯▮"},
+        {TInsertTool::Barcode2D, "InsertBarcode2D", N_("Двумерный штрихкод"), "▦"},
+        {TInsertTool::Picture, "InsertPicture", N_("Рисунок"), "▣"},
+        {TInsertTool::Shape, "InsertShape", N_("Фигура"), "◯"},
+        {TInsertTool::Line, "InsertLine", N_("Линия"), "╱"},
+    };
+    for (const TTool& tool : tools) {
+        QAction* action = FStandardBar->addAction(GlyphIcon(QString::fromUtf8(tool.Glyph)), _(QString::fromUtf8(tool.Caption)));
+        action->setObjectName(QString::fromLatin1(tool.Name));
+        action->setToolTip(_("Вставить: %s", {_(QString::fromUtf8(tool.Caption))}));
+        const TInsertTool kind = tool.Tool;
+        connect(action, &QAction::triggered, this, [this, kind] {
+            FView->ArmTool(kind);
+            FView->setFocus();
+        });
+    }
+    FStandardBar->addSeparator();
+    FStepGrid = new QComboBox(FStandardBar);
+    FStepGrid->setObjectName(QStringLiteral("cbStepGrid"));
+    FStepGrid->setToolTip(_("Шаг сетки"));
+    FStepGrid->setAccessibleName(_("Шаг сетки"));
+    for (const char* step : kGridSteps)
+        FStepGrid->addItem(_(QString::fromUtf8(step)));
+    FStepGrid->setCurrentIndex(2);
+    FStandardBar->addWidget(FStepGrid);
+    connect(FStepGrid, &QComboBox::currentIndexChanged, this, [this](int index) { SetGridStepIndex(index); });
+    FScale = new QComboBox(FStandardBar);
+    FScale->setObjectName(QStringLiteral("ScaleCB"));
+    FScale->setToolTip(_("Масштаб"));
+    FScale->setAccessibleName(_("Масштаб"));
+    FScale->setEditable(true);
+    FScale->setInsertPolicy(QComboBox::NoInsert);
+    for (int scale : kScales)
+        FScale->addItem(QStringLiteral("%1%").arg(scale), scale);
+    FStandardBar->addWidget(FScale);
+    connect(FScale, &QComboBox::activated, this, [this](int index) { SetScaleIndex(index); });
+    FStandardBar->addAction(Action(QStringLiteral("DesignerFitPage")));
+    FShowData = new QCheckBox(_("Данные"), FStandardBar);
+    FShowData->setObjectName(QStringLiteral("cbShowData"));
+    FShowData->setToolTip(_("Показать тавку со значениями текущей записи таблицы"));
+    FStandardBar->addWidget(FShowData);
+    connect(FShowData, &QCheckBox::toggled, this, [this](bool on) { RefreshVariables(); Q_UNUSED(on); });
+
+    // Text: font, size, style, colour, alignment, rotation, word wrap.
+    FTextBar = toolbar(QStringLiteral("TextToolbar"), _("Текст"));
+    FFontName = new QFontComboBox(FTextBar);
+    FFontName->setObjectName(QStringLiteral("cbFontName"));
+    FFontName->setAccessibleName(_("Шрифт"));
+    FFontName->setMaximumWidth(160);
+    FTextBar->addWidget(FFontName);
+    connect(FFontName, &QFontComboBox::activated, this, [this](int) {
+        const QString family = FFontName->currentFont().family();
+        ChangeFont([family](QFont& font, int&) { font.setFamily(family); }, _("Шрифт"));
+    });
+    FFontSize = new QComboBox(FTextBar);
+    FFontSize->setObjectName(QStringLiteral("cbFontSize"));
+    FFontSize->setAccessibleName(_("Размер шрифта"));
+    FFontSize->setEditable(true);
+    FFontSize->setValidator(new QIntValidator(1, 400, FFontSize));
+    for (int size : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72})
+        FFontSize->addItem(QString::number(size));
+    FTextBar->addWidget(FFontSize);
+    connect(FFontSize, &QComboBox::textActivated, this, [this](const QString& text) {
+        const int size = text.toInt();
+        if (size > 0 && size <= 400)
+            ChangeFont([size](QFont& font, int&) { font.setPointSize(size); }, _("Размер шрифта"));
+    });
+    struct TStyle { const char* Name; const char* Caption; const char* Glyph; int Bit; };
+    static const TStyle styles[] = {
+        {"TextBold", N_("Полужирный"), "Ж", 1}, {"TextItalic", N_("Курсив"), "К", 2}, {"TextUnderline", N_("Подчёркнутый"), "Ч", 4},
+    };
+    for (const TStyle& style : styles) {
+        QAction* action = FTextBar->addAction(GlyphIcon(QString::fromUtf8(style.Glyph), style.Bit == 1, style.Bit == 2, style.Bit == 4),
+                                              _(QString::fromUtf8(style.Caption)));
+        action->setObjectName(QString::fromLatin1(style.Name));
+        action->setCheckable(true);
+        const int bit = style.Bit;
+        connect(action, &QAction::triggered, this, [this, bit, action](bool on) {
+            ChangeFont([bit, on](QFont& font, int&) {
+                if (bit == 1)
+                    font.setBold(on);
+                else if (bit == 2)
+                    font.setItalic(on);
+                else
+                    font.setUnderline(on);
+            }, action->text());
+        });
+    }
+    QAction* textColour = FTextBar->addAction(GlyphIcon(QStringLiteral("A")), _("Цвет текста"));
+    textColour->setObjectName(QStringLiteral("TextColour"));
+    connect(textColour, &QAction::triggered, this, [this] {
+        const QColor chosen = QColorDialog::getColor(Qt::black, this, _("Цвет текста"), QColorDialog::DontUseNativeDialog);
+        if (chosen.isValid())
+            ChangeFont([chosen](QFont&, int& colour) { colour = FromQColor(chosen); }, _("Цвет текста"));
+    });
+    FTextBar->addSeparator();
+    struct TChoice { const char* Name; const char* Caption; const char* Glyph; const char* Attribute; const char* Value; };
+    static const TChoice aligns[] = {
+        {"TextAlignLeft", N_("По левому краю"), "⇤", "HAlign", "haLeft"},
+        {"TextAlignCenter", N_("По центру"), "↔", "HAlign", "haCenter"},
+        {"TextAlignRight", N_("По правому краю"), "⇥", "HAlign", "haRight"},
+        {"TextAlignBlock", N_("По ширине"), "☰", "HAlign", "haBlock"},
+        {"TextAlignTop", N_("Сверху"), "⤒", "VAlign", "vaTop"},
+        {"TextAlignMiddle", N_("Посередине"), "↕", "VAlign", "vaCenter"},
+        {"TextAlignBottom", N_("Снизу"), "⤓", "VAlign", "vaBottom"},
+    };
+    for (const TChoice& choice : aligns) {
+        QAction* action = FTextBar->addAction(GlyphIcon(QString::fromUtf8(choice.Glyph)), _(QString::fromUtf8(choice.Caption)));
+        action->setObjectName(QString::fromLatin1(choice.Name));
+        const QString attribute = QString::fromLatin1(choice.Attribute);
+        const QString value = QString::fromLatin1(choice.Value);
+        connect(action, &QAction::triggered, this, [this, attribute, value, action] { SetAttribute(attribute, value, action->text()); });
+    }
+    auto* rotation = new QComboBox(FTextBar);
+    rotation->setObjectName(QStringLiteral("cbRotation"));
+    rotation->setAccessibleName(_("Поворот"));
+    rotation->setToolTip(_("Поворот"));
+    rotation->addItems({QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")});
+    FTextBar->addWidget(rotation);
+    connect(rotation, &QComboBox::activated, this,
+            [this](int index) { SetAttribute(QStringLiteral("Rotation"), QString::number(index * 90), _("Поворот")); });
+    QAction* wrap = FTextBar->addAction(GlyphIcon(QStringLiteral("↵")), _("Перенос слов"));
+    wrap->setObjectName(QStringLiteral("TextWordWrap"));
+    wrap->setCheckable(true);
+    connect(wrap, &QAction::triggered, this,
+            [this](bool on) { SetAttribute(QStringLiteral("WordWrap"), FormatBool(on), _("Перенос слов")); });
+
+    // Alignment of objects to each other, z-order.
+    FAlignBar = toolbar(QStringLiteral("AlignToolbar"), _("Выравнивание"));
+    const std::pair<const char*, const char*> alignGlyphs[] = {
+        {"DesignerAlignLeft", "⫷"},   {"DesignerAlignHCenter", "⫼"}, {"DesignerAlignRight", "⫸"},
+        {"DesignerAlignTop", "⊤"},    {"DesignerAlignVCenter", "⊝"}, {"DesignerAlignBottom", "⊥"},
+        {"DesignerDistributeH", "⇹"}, {"DesignerDistributeV", "⇳"},  {"DesignerSameWidth", "⟷"},
+        {"DesignerSameHeight", "↨"},  {"DesignerFront", "▲"},        {"DesignerBack", "▼"},
+    };
+    for (const auto& [name, glyph] : alignGlyphs) {
+        QAction* action = Action(QString::fromLatin1(name));
+        action->setIcon(GlyphIcon(QString::fromUtf8(glyph)));
+        FAlignBar->addAction(action);
+    }
+
+    // Frame: sides, width, colour, style, fill.
+    FFrameBar = toolbar(QStringLiteral("FrameToolbar"), _("Рамка"));
+    struct TSide { const char* Name; const char* Caption; const char* Glyph; int Typ; };
+    static const TSide sides[] = {
+        {"FrameAll", N_("Рамка со всех сторон"), "□", 15}, {"FrameNone", N_("Без рамки"), "⬚", 0},
+        {"FrameLeft", N_("Левая линия"), "▏", 1},          {"FrameTop", N_("Верхняя линия"), "▔", 4},
+        {"FrameRight", N_("Правая линия"), "▕", 2},        {"FrameBottom", N_("Нижняя линия"), "▁", 8},
+    };
+    for (const TSide& side : sides) {
+        QAction* action = FFrameBar->addAction(GlyphIcon(QString::fromUtf8(side.Glyph)), _(QString::fromUtf8(side.Caption)));
+        action->setObjectName(QString::fromLatin1(side.Name));
+        const int typ = side.Typ;
+        connect(action, &QAction::triggered, this, [this, typ, action] {
+            // Single sides toggle; "all" and "none" set.
+            if (typ == 0 || typ == 15) {
+                SetAttribute(QStringLiteral("Frame.Typ"), QString::number(typ), action->text());
+                return;
+            }
+            const std::vector<TLayoutObject*> selected = SelectedObjects();
+            if (selected.empty())
+                return;
+            const int current = AttributeValue(*selected.front(), QStringLiteral("Frame.Typ")).toInt();
+            SetAttribute(QStringLiteral("Frame.Typ"), QString::number(current ^ typ), action->text());
+        });
+    }
+    auto* frameWidth = new QComboBox(FFrameBar);
+    frameWidth->setObjectName(QStringLiteral("cbFrameWidth"));
+    frameWidth->setAccessibleName(_("Толщина рамки"));
+    frameWidth->setToolTip(_("Толщина рамки"));
+    for (const char* width : {"0.5", "1", "1.5", "2", "3", "4", "6"})
+        frameWidth->addItem(QString::fromLatin1(width));
+    frameWidth->setCurrentIndex(1);
+    FFrameBar->addWidget(frameWidth);
+    connect(frameWidth, &QComboBox::textActivated, this,
+            [this](const QString& text) { SetAttribute(QStringLiteral("Frame.Width"), text, _("Толщина рамки")); });
+    auto* frameStyle = new QComboBox(FFrameBar);
+    frameStyle->setObjectName(QStringLiteral("cbFrameStyle"));
+    frameStyle->setAccessibleName(_("Стиль рамки"));
+    frameStyle->setToolTip(_("Стиль рамки"));
+    const std::pair<const char*, const char*> frameStyles[] = {
+        {"fsSolid", "———"}, {"fsDash", "– – –"}, {"fsDot", "·····"}, {"fsDashDot", "–·–·"}, {"fsDashDotDot", "–··–"}};
+    for (const auto& [value, shown] : frameStyles)
+        frameStyle->addItem(QString::fromUtf8(shown), QString::fromLatin1(value));
+    FFrameBar->addWidget(frameStyle);
+    connect(frameStyle, &QComboBox::activated, this, [this, frameStyle](int index) {
+        SetAttribute(QStringLiteral("Frame.Style"), frameStyle->itemData(index).toString(), _("Стиль рамки"));
+    });
+    const std::pair<const char*, const char*> colours[] = {{"FrameColour", N_("Цвет рамки")}, {"FillColour", N_("Цвет заливки")}};
+    for (const auto& [name, caption] : colours) {
+        QAction* action = FFrameBar->addAction(GlyphIcon(QByteArray(name) == "FrameColour" ? QStringLiteral("▢") : QStringLiteral("■")),
+                                               _(QString::fromUtf8(caption)));
+        action->setObjectName(QString::fromLatin1(name));
+        const QString attribute = QByteArray(name) == "FrameColour" ? QStringLiteral("Frame.Color") : QStringLiteral("Fill.BackColor");
+        connect(action, &QAction::triggered, this, [this, attribute, action] {
+            const QColor chosen = QColorDialog::getColor(Qt::black, this, action->text(),
+                                                         QColorDialog::DontUseNativeDialog | QColorDialog::ShowAlphaChannel);
+            if (chosen.isValid())
+                SetAttribute(attribute, QString::number(FromQColor(chosen)), action->text());
+        });
+    }
+    dockLayout->addStretch(1);
+
+    FToolSetting = new QMenu(this);
+    FToolSetting->setObjectName(QStringLiteral("ToolSetting"));
+    for (QToolBar* bar : {FStandardBar, FTextBar, FFrameBar, FAlignBar}) {
+        QAction* toggle = bar->toggleViewAction();
+        toggle->setObjectName(bar->objectName() + QStringLiteral("Toggle"));
+        FToolSetting->addAction(toggle);
+    }
+}
+
+QList<QAction*> TDesignerWindow::ToolbarActions() const
+{
+    return {FStandardBar->toggleViewAction(), FTextBar->toggleViewAction(), FAlignBar->toggleViewAction(),
+            FFrameBar->toggleViewAction()};
+}
+
+// ---- choices kept in the settings ----------------------------------------------------------
+
+int TDesignerWindow::GridStepIndex() const
+{
+    return FStepGrid->currentIndex();
+}
+
+int TDesignerWindow::ScaleIndex() const
+{
+    return std::max(0, FScale->currentIndex());
+}
+
+void TDesignerWindow::SetGridStepIndex(int index)
+{
+    if (index < 0 || index >= FStepGrid->count())
+        return;
+    if (FStepGrid->currentIndex() != index)
+        FStepGrid->setCurrentIndex(index);
+    // The text before " мм", with "." as the separator; 1 when unreadable.
+    bool ok = false;
+    const double step = QString::fromUtf8(kGridSteps[index]).section(u' ', 0, 0).toDouble(&ok);
+    FScene->SetGridStepMm(ok && step > 0 ? step : 1);
+}
+
+void TDesignerWindow::SetScaleIndex(int index)
+{
+    if (index < 0 || index >= FScale->count())
+        return;
+    if (!FUpdatingControls && FScale->currentIndex() != index)
+        FScale->setCurrentIndex(index);
+    FView->SetZoom(kScales[index] / 100.0);
+}
+
+void TDesignerWindow::ApplyStoredChoices()
+{
+    const TOprionProgram& options = FWorkspace.OptionProgram();
+    SetGridStepIndex(std::clamp(options.FGridStepIndex, 0, FStepGrid->count() - 1));
+    SetScaleIndex(std::clamp(options.FScaleIndex, 0, FScale->count() - 1));
+}
+
+void TDesignerWindow::StoreChoices(TOprionProgram& options) const
+{
+    options.FGridStepIndex = GridStepIndex();
+    options.FScaleIndex = ScaleIndex();
+}
+
+// ---- life with the workspace ------------------------------------------------------------------
+
+void TDesignerWindow::SetActive(bool active)
+{
+    if (active)
+        FView->setFocus();
+}
+
+bool TDesignerWindow::Modified() const
+{
+    return !FUndo->isClean();
+}
+
+void TDesignerWindow::MarkSaved()
+{
+    FUndo->setClean();
+}
+
+void TDesignerWindow::CommitEdits()
+{
+    // An inspector field being typed in is taken before saving or printing.
+    if (QWidget* focused = focusWidget(); focused && FInspector->isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+bool TDesignerWindow::MayReplaceTemplate()
+{
+    if (!Modified() || !FWorkspace.Interactive())
+        return true;
+    const int answer = TDialogs::MessageDlg(_("Шаблон изменён. Сохранить изменения?"), mtConfirmation,
+                                            {mbYes, mbNo, mbCancel});
+    if (answer == TDialogs::ButtonResult(mbYes)) {
+        CommitEdits();
+        if (!FWorkspace.ActionSaveShablonExecute())
+            return false;
+        MarkSaved();
+        return true;
+    }
+    return answer == TDialogs::ButtonResult(mbNo);
+}
+
+bool TDesignerWindow::MayClose()
+{
+    return MayReplaceTemplate();
+}
+
+void TDesignerWindow::ReloadFromWorkspace()
+{
+    FUndo->clear();
+    FScene->Rebuild();
+    RefreshVariables();
+    SelectionChanged();
+    emit ModifiedChanged(false);
+}
+
+void TDesignerWindow::RefreshVariables()
+{
+    QStringList names;
+    for (const TParamPanel::TEntry& entry : FWorkspace.Table().Panel().Entries())
+        names.append(entry.Name);
+    FParams->SetNames(names);
+    FParams->RefreshUsed(*FDocument);
+    // "Данные": the label with the values of the data window's focused
+    // record (the first shown row when none is focused).
+    if (FShowData->isChecked() && FWorkspace.Table().ShownRowCount() > 0) {
+        TTavkaWorkspace* workspace = &FWorkspace;
+        FScene->SetDataResolver([workspace](const QString& name, QString& value) {
+            const int record = workspace->FocusedRecord() >= 0 ? workspace->FocusedRecord()
+                                                                : workspace->Table().RecordAtRow(0);
+            return workspace->RecordValue(record, name, value);
+        });
+    } else {
+        FScene->SetDataResolver({});
+    }
+}
+
+void TDesignerWindow::DocumentChanged(const QStringList& names, bool structure)
+{
+    if (structure)
+        FScene->Rebuild();
+    else
+        FScene->SyncItems(names);
+    FParams->RefreshUsed(*FDocument);
+    FInspector->Refresh();
+    RefreshStatus();
+}
+
+void TDesignerWindow::SelectionChanged()
+{
+    FInspector->Refresh();
+    FView->viewport()->update();
+    RefreshStatus();
+    // The text toolbar shows the first selected text's style.
+    const std::vector<TLayoutObject*> selected = SelectedObjects();
+    FUpdatingControls = true;
+    if (!selected.empty() && selected.front()->Kind() == TObjectKind::Memo) {
+        const TFontSpec font = EffectiveFont(static_cast<const TMemoView&>(*selected.front()));
+        FFontName->setCurrentFont(QFont(font.Name));
+        FFontSize->setEditText(QString::number(qRound(std::abs(font.Height) * 72.0 / 96.0)));
+        Action(QStringLiteral("TextBold"))->setChecked(font.Style & 1);
+        Action(QStringLiteral("TextItalic"))->setChecked(font.Style & 2);
+        Action(QStringLiteral("TextUnderline"))->setChecked(font.Style & 4);
+        Action(QStringLiteral("TextWordWrap"))->setChecked(static_cast<const TMemoView&>(*selected.front()).WordWrap);
+    }
+    FUpdatingControls = false;
+}
+
+void TDesignerWindow::RefreshStatus()
+{
+    QString text = _("Масштаб: %d%%", {qRound(FView->Zoom() * 100)});
+    const std::vector<TLayoutObject*> selected = SelectedObjects();
+    if (selected.size() == 1) {
+        const TLayoutObject* object = selected.front();
+        const QPointF at = object->AbsolutePosition();
+        text += QStringLiteral("   ") + _("%s: %s; %s мм, %s x %s мм",
+                                          {object->Name, QString::number(UnitsToMm(at.x()), 'f', 1),
+                                           QString::number(UnitsToMm(at.y()), 'f', 1),
+                                           QString::number(UnitsToMm(object->Width), 'f', 1),
+                                           QString::number(UnitsToMm(object->Height), 'f', 1)});
+    } else if (selected.size() > 1) {
+        text += QStringLiteral("   ") + _("Выделено объектов: %d", {static_cast<int>(selected.size())});
+    }
+    FStatus->setText(text);
+}
+
+std::vector<TLayoutObject*> TDesignerWindow::SelectedObjects() const
+{
+    std::vector<TLayoutObject*> objects;
+    for (const QString& name : FScene->SelectedNames()) {
+        if (TLayoutObject* object = FDocument->Find(name))
+            objects.push_back(object);
+    }
+    return objects;
+}
+
+void TDesignerWindow::ShowContextMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("DesignerPopup"));
+    for (const char* name : {"DesignerCut", "DesignerCopy", "DesignerPaste", "DesignerDelete", "", "DesignerFront",
+                             "DesignerBack", ""}) {
+        if (*name)
+            menu.addAction(Action(QString::fromLatin1(name)));
+        else
+            menu.addSeparator();
+    }
+    QMenu* align = menu.addMenu(_("Выравнивание"));
+    align->addActions(FAlignBar->actions());
+    menu.addSeparator();
+    menu.addAction(Action(QStringLiteral("DesignerProperties")));
+    menu.exec(globalPos);
+}

@@ -1,0 +1,307 @@
+#include "object_inspector.h"
+
+#include "designer_commands.h"
+#include "designer_scene.h"
+#include "designer_window.h"
+#include "object_properties.h"
+#include "domain/files/localization.h"
+#include "layout/layout_values.h"
+#include "layout/units.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <map>
+
+using namespace layout;
+
+namespace {
+
+// A colour button: a swatch and the colour dialog.
+class TColourButton : public QToolButton
+{
+public:
+    TColourButton(TColor colour, QWidget* parent)
+        : QToolButton(parent)
+    {
+        SetColour(colour);
+    }
+    void SetColour(TColor colour)
+    {
+        FColour = colour;
+        QPixmap swatch(28, 14);
+        if (colour == clNone) {
+            swatch.fill(Qt::white);
+            setText(_("нет"));
+        } else {
+            swatch.fill(ToQColor(colour));
+            setText(QString());
+        }
+        setIcon(QIcon(swatch));
+        setToolButtonStyle(colour == clNone ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
+    TColor Colour() const { return FColour; }
+
+private:
+    TColor FColour = clBlack;
+};
+
+QString MillimetresOf(const QString& units)
+{
+    return QString::number(UnitsToMm(ParseFloat(units).value_or(0)), 'f', 2);
+}
+
+} // namespace
+
+TObjectInspector::TObjectInspector(TDesignerWindow& designer, QWidget* parent)
+    : QWidget(parent)
+    , FDesigner(designer)
+{
+    setObjectName(QStringLiteral("ObjectInspector"));
+    setAccessibleName(_("Инспектор объектов"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    FObjects = new QComboBox(this);
+    FObjects->setObjectName(QStringLiteral("InspectorObjects"));
+    FObjects->setAccessibleName(_("Объекты тавки"));
+    layout->addWidget(FObjects);
+    FTree = new QTreeWidget(this);
+    FTree->setObjectName(QStringLiteral("InspectorProperties"));
+    FTree->setAccessibleName(_("Свойства"));
+    FTree->setColumnCount(2);
+    FTree->setHeaderLabels({_("Свойство"), _("Значение")});
+    FTree->setRootIsDecorated(true);
+    FTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    FTree->header()->setStretchLastSection(true);
+    layout->addWidget(FTree, 1);
+    connect(FObjects, &QComboBox::activated, this, [this](int index) {
+        if (FFilling || index < 0)
+            return;
+        FDesigner.Scene().SelectNames({FObjects->itemText(index)});
+    });
+    setMinimumWidth(260);
+}
+
+QWidget* TObjectInspector::EditorOf(const QString& attribute) const
+{
+    for (int g = 0; g < FTree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = FTree->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i) {
+            if (group->child(i)->data(0, Qt::UserRole).toString() == attribute)
+                return FTree->itemWidget(group->child(i), 1);
+        }
+    }
+    return nullptr;
+}
+
+void TObjectInspector::Commit(const QString& attribute, const QString& value, const QString& caption)
+{
+    if (FFilling)
+        return;
+    FDesigner.SetAttribute(attribute, value, caption);
+}
+
+void TObjectInspector::Refresh()
+{
+    FFilling = true;
+    // The object list: every object of the page, hidden ones too.
+    const QStringList selectedNames = FDesigner.Scene().SelectedNames();
+    FObjects->clear();
+    if (const TReportPage* page = FDesigner.Document().Page()) {
+        page->ForEach([this, page](const TLayoutObject& object) {
+            if (&object != page && object.Kind() != TObjectKind::Raw)
+                FObjects->addItem(object.Name);
+        });
+    }
+    FObjects->setCurrentIndex(selectedNames.size() == 1 ? FObjects->findText(selectedNames.front()) : -1);
+
+    FTree->clear();
+    std::vector<TLayoutObject*> objects;
+    for (const QString& name : selectedNames) {
+        if (TLayoutObject* object = FDesigner.Document().Find(name))
+            objects.push_back(object);
+    }
+    if (objects.empty()) {
+        FFilling = false;
+        return;
+    }
+    // Properties all selected objects have; a value where they agree.
+    const std::vector<TPropertySpec>& first = PropertiesOf(objects.front()->Kind());
+    std::map<QString, QTreeWidgetItem*> groups;
+    for (const TPropertySpec& spec : first) {
+        bool common = true;
+        for (const TLayoutObject* object : objects) {
+            const auto& specs = PropertiesOf(object->Kind());
+            common = common && std::any_of(specs.begin(), specs.end(),
+                                            [&spec](const TPropertySpec& s) { return s.Attribute == spec.Attribute; });
+        }
+        if (!common || (spec.Attribute == QLatin1String("Name") && objects.size() > 1))
+            continue;
+        QString value = PropertyValue(*objects.front(), spec);
+        bool same = true;
+        for (const TLayoutObject* object : objects)
+            same = same && PropertyValue(*object, spec) == value;
+        if (!same)
+            value.clear();
+        QTreeWidgetItem*& group = groups[spec.Group];
+        if (!group) {
+            group = new QTreeWidgetItem(FTree, {_(spec.Group)});
+            group->setFirstColumnSpanned(true);
+            QFont bold = group->font(0);
+            bold.setBold(true);
+            group->setFont(0, bold);
+        }
+        auto* row = new QTreeWidgetItem(group, {_(spec.Caption)});
+        row->setData(0, Qt::UserRole, spec.Attribute);
+        const QString caption = _(spec.Caption);
+        const QString attribute = spec.Attribute;
+        QWidget* editor = nullptr;
+        switch (spec.Type) {
+        case ptMillimetres: {
+            auto* box = new QDoubleSpinBox(FTree);
+            box->setRange(attribute == QLatin1String("Width") || attribute == QLatin1String("Height")
+                              ? (objects.front()->Kind() == TObjectKind::Line ? -10000 : 0)
+                              : -10000,
+                          10000);
+            box->setDecimals(2);
+            box->setSuffix(_(" мм"));
+            box->setKeyboardTracking(false);
+            if (same)
+                box->setValue(MillimetresOf(value).toDouble());
+            else
+                box->setSpecialValueText(QStringLiteral(" "));
+            connect(box, &QDoubleSpinBox::editingFinished, this, [this, box, attribute, caption] {
+                Commit(attribute, FormatFloat(MmToUnits(box->value())), caption);
+            });
+            editor = box;
+            break;
+        }
+        case ptPixels:
+        case ptNumber: {
+            auto* box = new QDoubleSpinBox(FTree);
+            box->setRange(spec.Type == ptNumber ? 0.01 : 0, spec.Type == ptNumber ? 100 : 1000);
+            box->setDecimals(2);
+            box->setKeyboardTracking(false);
+            box->setValue(ParseFloat(value).value_or(0));
+            connect(box, &QDoubleSpinBox::editingFinished, this,
+                    [this, box, attribute, caption] { Commit(attribute, FormatFloat(box->value()), caption); });
+            editor = box;
+            break;
+        }
+        case ptInteger: {
+            auto* box = new QSpinBox(FTree);
+            box->setRange(0, 1000);
+            box->setKeyboardTracking(false);
+            box->setValue(value.toInt());
+            connect(box, &QSpinBox::editingFinished, this,
+                    [this, box, attribute, caption] { Commit(attribute, QString::number(box->value()), caption); });
+            editor = box;
+            break;
+        }
+        case ptBool: {
+            auto* box = new QCheckBox(FTree);
+            box->setChecked(ParseBool(value).value_or(false));
+            if (!same)
+                box->setCheckState(Qt::PartiallyChecked);
+            connect(box, &QCheckBox::clicked, this,
+                    [this, attribute, caption](bool on) { Commit(attribute, FormatBool(on), caption); });
+            editor = box;
+            break;
+        }
+        case ptChoice: {
+            auto* box = new QComboBox(FTree);
+            box->addItems(spec.Choices);
+            box->setCurrentIndex(same ? static_cast<int>(spec.Choices.indexOf(value)) : -1);
+            connect(box, &QComboBox::activated, this,
+                    [this, box, attribute, caption](int) { Commit(attribute, box->currentText(), caption); });
+            editor = box;
+            break;
+        }
+        case ptColour: {
+            auto* button = new TColourButton(ParseInt(value).value_or(clNone), FTree);
+            connect(button, &QToolButton::clicked, this, [this, button, attribute, caption] {
+                const QColor chosen = QColorDialog::getColor(ToQColor(button->Colour()), this, caption,
+                                                             QColorDialog::DontUseNativeDialog);
+                if (chosen.isValid())
+                    Commit(attribute, QString::number(FromQColor(chosen)), caption);
+            });
+            editor = button;
+            break;
+        }
+        case ptFont: {
+            auto* button = new QPushButton(FTree);
+            TFontSpec font = objects.front()->Kind() == TObjectKind::Memo
+                                 ? EffectiveFont(static_cast<const TMemoView&>(*objects.front()))
+                                 : static_cast<const TBarcodeView&>(*objects.front()).Font;
+            button->setText(QStringLiteral("%1, %2").arg(font.Name).arg(std::abs(font.Height) * 72 / 96));
+            connect(button, &QPushButton::clicked, this, [this, font, caption] {
+                QFont current(font.Name);
+                current.setPointSizeF(std::abs(font.Height) * 72.0 / 96.0);
+                current.setBold(font.Style & 1);
+                current.setItalic(font.Style & 2);
+                current.setUnderline(font.Style & 4);
+                bool ok = false;
+                const QFont chosen = QFontDialog::getFont(&ok, current, this, caption, QFontDialog::DontUseNativeDialog);
+                if (ok) {
+                    FDesigner.ChangeFont([chosen](QFont& target, int&) { target = chosen; }, caption);
+                }
+            });
+            editor = button;
+            break;
+        }
+        case ptFrameSides: {
+            auto* sides = new QWidget(FTree);
+            auto* sidesLayout = new QHBoxLayout(sides);
+            sidesLayout->setContentsMargins(0, 0, 0, 0);
+            const int bits = value.toInt();
+            static const std::pair<int, const char*> names[] = {{1, N_("Л")}, {4, N_("В")}, {2, N_("П")}, {8, N_("Н")}};
+            for (const auto& [bit, name] : names) {
+                auto* box = new QCheckBox(_(QString::fromUtf8(name)), sides);
+                box->setObjectName(QStringLiteral("FrameSide%1").arg(bit));
+                box->setChecked(bits & bit);
+                sidesLayout->addWidget(box);
+                connect(box, &QCheckBox::clicked, this, [this, sides, attribute, caption] {
+                    int typ = 0;
+                    for (QCheckBox* side : sides->findChildren<QCheckBox*>())
+                        typ |= side->isChecked() ? side->objectName().mid(9).toInt() : 0;
+                    Commit(attribute, QString::number(typ), caption);
+                });
+            }
+            editor = sides;
+            break;
+        }
+        case ptText:
+        case ptMultiline: {
+            auto* edit = new QLineEdit(FTree);
+            edit->setText(value);
+            if (spec.Type == ptMultiline)
+                edit->setToolTip(_("Двойной щелчок по объекту открывает редактор текста"));
+            connect(edit, &QLineEdit::editingFinished, this, [this, edit, attribute, caption] {
+                if (edit->isModified())
+                    Commit(attribute, edit->text(), caption);
+                edit->setModified(false);
+            });
+            editor = edit;
+            break;
+        }
+        }
+        if (editor) {
+            editor->setObjectName(QStringLiteral("Property_") + attribute);
+            editor->setAccessibleName(caption);
+            FTree->setItemWidget(row, 1, editor);
+        }
+    }
+    FTree->expandAll();
+    FFilling = false;
+}

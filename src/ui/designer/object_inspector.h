@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QTreeWidget;
+class TDesignerWindow;
+
+// The object inspector (F11): the selected objects' properties grouped as
+// the property table says, edited in place (sizes in millimetres, colours
+// with a swatch, fonts with the font dialog, choices as lists), and a list
+// of every object by name to pick one. Several selected objects show their
+// common properties, blank where they differ; an edit applies to all as
+// one undo step.
+class TObjectInspector : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TObjectInspector(TDesignerWindow& designer, QWidget* parent = nullptr);
+
+    // Shows the current selection anew.
+    void Refresh();
+    QTreeWidget* Tree() const { return FTree; }
+    QComboBox* ObjectList() const { return FObjects; }
+    // The editor of an attribute (for tests and keyboard users).
+    QWidget* EditorOf(const QString& attribute) const;
+
+private:
+    void Commit(const QString& attribute, const QString& value, const QString& caption);
+
+    TDesignerWindow& FDesigner;
+    QComboBox* FObjects = nullptr;
+    QTreeWidget* FTree = nullptr;
+    bool FFilling = false;
+};

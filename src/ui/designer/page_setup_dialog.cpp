@@ -1,0 +1,241 @@
+#include "page_setup_dialog.h"
+
+#include "ui/dialogs/message_service.h"
+#include "domain/files/localization.h"
+#include "layout/layout_objects.h"
+#include "layout/units.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A small sheet for the orientation buttons.
+QPixmap SheetPicture(bool portrait)
+{
+    const QSize size = portrait ? QSize(24, 32) : QSize(32, 24);
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(60, 60, 60), 1.5));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF((36 - size.width()) / 2.0, (36 - size.height()) / 2.0, size.width(), size.height()));
+    painter.setPen(QPen(QColor(150, 150, 150), 1));
+    for (int line = 0; line < 4; ++line) {
+        const double y = (36 - size.height()) / 2.0 + 6 + line * 5;
+        painter.drawLine(QPointF((36 - size.width()) / 2.0 + 4, y), QPointF((36 + size.width()) / 2.0 - 4, y));
+    }
+    return pixmap;
+}
+
+QLineEdit* MillimetreField(QGridLayout* grid, int row, const QString& caption, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setAccessibleName(caption);
+    edit->setMaximumWidth(90);
+    label->setBuddy(edit);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(new QLabel(_("мм"), parent), row, 2);
+    return edit;
+}
+
+} // namespace
+
+TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, double labelHeightMm, QWidget* parent)
+    : QDialog(parent)
+    , FModel(current)
+    , FLabelWidthMm(labelWidthMm)
+    , FLabelHeightMm(labelHeightMm)
+{
+    setObjectName(QStringLiteral("frmPageSetup"));
+    setWindowTitle(_("Параметры страницы"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* printerBox = new QGroupBox(_("Принтер"), this);
+    auto* printerLayout = new QVBoxLayout(printerBox);
+    FPrinters = new QComboBox(printerBox);
+    FPrinters->setObjectName(QStringLiteral("cbPrinters"));
+    FPrinters->setAccessibleName(_("Принтер"));
+    FPrinters->setMinimumWidth(300);
+    printerLayout->addWidget(FPrinters);
+    layout->addWidget(printerBox);
+
+    auto* middle = new QHBoxLayout;
+    auto* sizeBox = new QGroupBox(_("Формат"), this);
+    auto* sizeGrid = new QGridLayout(sizeBox);
+    FSizes = new QComboBox(sizeBox);
+    FSizes->setObjectName(QStringLiteral("SizeCB"));
+    FSizes->setAccessibleName(_("Формат"));
+    sizeGrid->addWidget(FSizes, 0, 0, 1, 3);
+    FWidth = MillimetreField(sizeGrid, 1, _("Ширина"), QStringLiteral("WidthE"), sizeBox);
+    FHeight = MillimetreField(sizeGrid, 2, _("Высота"), QStringLiteral("HeightE"), sizeBox);
+    middle->addWidget(sizeBox, 1);
+
+    auto* orientationBox = new QGroupBox(_("Ориентация"), this);
+    auto* orientationGrid = new QGridLayout(orientationBox);
+    FPortrait = new QRadioButton(_("Портретная"), orientationBox);
+    FPortrait->setObjectName(QStringLiteral("PortraitRB"));
+    FLandscape = new QRadioButton(_("Альбомная"), orientationBox);
+    FLandscape->setObjectName(QStringLiteral("LandscapeRB"));
+    FPortraitPicture = new QLabel(orientationBox);
+    FPortraitPicture->setPixmap(SheetPicture(true));
+    FLandscapePicture = new QLabel(orientationBox);
+    FLandscapePicture->setPixmap(SheetPicture(false));
+    orientationGrid->addWidget(FPortrait, 0, 0);
+    orientationGrid->addWidget(FPortraitPicture, 0, 1);
+    orientationGrid->addWidget(FLandscape, 1, 0);
+    orientationGrid->addWidget(FLandscapePicture, 1, 1);
+    middle->addWidget(orientationBox);
+    layout->addLayout(middle);
+
+    auto* bottom = new QHBoxLayout;
+    auto* marginBox = new QGroupBox(_("Поля"), this);
+    auto* marginGrid = new QGridLayout(marginBox);
+    FMargins[0] = MillimetreField(marginGrid, 0, _("Левое"), QStringLiteral("MarginLeftE"), marginBox);
+    FMargins[1] = MillimetreField(marginGrid, 1, _("Верхнее"), QStringLiteral("MarginTopE"), marginBox);
+    FMargins[2] = MillimetreField(marginGrid, 2, _("Правое"), QStringLiteral("MarginRightE"), marginBox);
+    FMargins[3] = MillimetreField(marginGrid, 3, _("Нижнее"), QStringLiteral("MarginBottomE"), marginBox);
+    bottom->addWidget(marginBox);
+    auto* gapBox = new QGroupBox(_("Отступ между тавками"), this);
+    auto* gapGrid = new QGridLayout(gapBox);
+    FDx = MillimetreField(gapGrid, 0, _("по оси Х"), QStringLiteral("edDx"), gapBox);
+    FDy = MillimetreField(gapGrid, 1, _("По оси Y"), QStringLiteral("edDy"), gapBox);
+    gapGrid->setRowStretch(2, 1);
+    bottom->addWidget(gapBox);
+    layout->addLayout(bottom);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(_("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    for (QLineEdit* edit : {FWidth, FHeight, FMargins[0], FMargins[1], FMargins[2], FMargins[3], FDx, FDy})
+        edit->installEventFilter(this);
+    FillFromModel();
+
+    connect(FPrinters, &QComboBox::activated, this, [this](int index) { FModel.ChoosePrinter(index); });
+    connect(FSizes, &QComboBox::activated, this, [this](int index) {
+        FModel.ChooseSize(index);
+        FillFromModel();
+    });
+    connect(FPortrait, &QRadioButton::toggled, this, [this](bool checked) {
+        if (FFilling || !checked)
+            return;
+        FModel.SetPortrait(true);
+        FillFromModel();
+    });
+    connect(FLandscape, &QRadioButton::toggled, this, [this](bool checked) {
+        if (FFilling || !checked)
+            return;
+        FModel.SetPortrait(false);
+        FillFromModel();
+    });
+    connect(FWidth, &QLineEdit::textEdited, this, [this](const QString& text) {
+        FModel.TypeWidth(text);
+        FSizes->setCurrentIndex(FModel.SizeIndex);
+    });
+    connect(FHeight, &QLineEdit::textEdited, this, [this](const QString& text) {
+        FModel.TypeHeight(text);
+        FSizes->setCurrentIndex(FModel.SizeIndex);
+    });
+    connect(ok, &QPushButton::clicked, this, &TfrmPageSetup::accept);
+    connect(cancel, &QPushButton::clicked, this, &TfrmPageSetup::reject);
+}
+
+void TfrmPageSetup::FillFromModel()
+{
+    FFilling = true;
+    FPrinters->clear();
+    FPrinters->addItems(FModel.Printers);
+    FPrinters->setCurrentIndex(FModel.PrinterIndex);
+    FSizes->clear();
+    for (const layout::TPaperSize& size : FModel.Sizes)
+        FSizes->addItem(size.Code == 256 ? _("Пользовательский") : size.Name);
+    FSizes->setCurrentIndex(FModel.SizeIndex);
+    FWidth->setText(FModel.WidthText);
+    FHeight->setText(FModel.HeightText);
+    FPortrait->setChecked(FModel.Portrait);
+    FLandscape->setChecked(!FModel.Portrait);
+    const QString* margins[] = {&FModel.MarginLeftText, &FModel.MarginTopText, &FModel.MarginRightText,
+                                &FModel.MarginBottomText};
+    for (int i = 0; i < 4; ++i)
+        FMargins[i]->setText(*margins[i]);
+    FDx->setText(FModel.DxText);
+    FDy->setText(FModel.DyText);
+    UpdatePictures();
+    FFilling = false;
+}
+
+void TfrmPageSetup::UpdatePictures()
+{
+    FPortraitPicture->setVisible(FModel.Portrait);
+    FLandscapePicture->setVisible(!FModel.Portrait);
+}
+
+bool TfrmPageSetup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Editing and moving keys pass; typed characters follow the rules.
+    if (key->text().isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool gap = watched == FDx || watched == FDy;
+    const QChar typed = TPageSetupModel::FilterKey(key->text().front(), gap);
+    if (typed.isNull())
+        return true;
+    if (typed == key->text().front())
+        return false;
+    static_cast<QLineEdit*>(watched)->insert(QString(typed));
+    return true;
+}
+
+void TfrmPageSetup::accept()
+{
+    FModel.MarginLeftText = FMargins[0]->text();
+    FModel.MarginTopText = FMargins[1]->text();
+    FModel.MarginRightText = FMargins[2]->text();
+    FModel.MarginBottomText = FMargins[3]->text();
+    FModel.DxText = FDx->text();
+    FModel.DyText = FDy->text();
+    FModel.WidthText = FWidth->text();
+    FModel.HeightText = FHeight->text();
+    const QString refusal = FModel.Refusal(FLabelWidthMm, FLabelHeightMm);
+    if (!refusal.isEmpty()) {
+        TDialogs::ErrBox(refusal);
+        return;
+    }
+    QDialog::accept();
+}
+
+bool TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidget* parent)
+{
+    const layout::TReportPage* label = workspace.Shablon().FirstReportPage();
+    const double width = label ? layout::UnitsToMm(label->Width) : 0;
+    const double height = label ? layout::UnitsToMm(label->Height) : 0;
+    TfrmPageSetup dialog(workspace.ParamTavka, width, height, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    workspace.ApplyPageSetup(dialog.Model().Accept());
+    return true;
+}

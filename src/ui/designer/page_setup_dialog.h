@@ -1,0 +1,51 @@
+#pragma once
+
+#include "domain/templates/page_setup.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class TTavkaWorkspace;
+
+// "Параметры страницы": printer, paper size, orientation, margins and the
+// gaps between labels of the current template, over the page-setup model.
+class TfrmPageSetup : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmPageSetup(const TParamTavka& current, double labelWidthMm, double labelHeightMm, QWidget* parent = nullptr);
+
+    // Shows the dialog for the workspace's template; on OK the geometry is
+    // taken (and the template file saved when there is one). True on OK.
+    static bool EdipPage(TTavkaWorkspace& workspace, QWidget* parent = nullptr);
+
+    const TPageSetupModel& Model() const { return FModel; }
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillFromModel();
+    void UpdatePictures();
+
+    TPageSetupModel FModel;
+    double FLabelWidthMm;
+    double FLabelHeightMm;
+    bool FFilling = false;
+    QComboBox* FPrinters = nullptr;
+    QComboBox* FSizes = nullptr;
+    QLineEdit* FWidth = nullptr;
+    QLineEdit* FHeight = nullptr;
+    QRadioButton* FPortrait = nullptr;
+    QRadioButton* FLandscape = nullptr;
+    QLabel* FPortraitPicture = nullptr;
+    QLabel* FLandscapePicture = nullptr;
+    QLineEdit* FMargins[4] = {};
+    QLineEdit* FDx = nullptr;
+    QLineEdit* FDy = nullptr;
+};

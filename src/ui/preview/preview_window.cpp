@@ -1,0 +1,467 @@
+#include "preview_window.h"
+
+#include "preview_canvas.h"
+#include "ui/dialogs/message_service.h"
+#include "domain/files/localization.h"
+#include "domain/params/param_list.h"
+#include "domain/params/param_tag.h"
+#include "domain/print/print_queue.h"
+#include "domain/table/data_table.h"
+#include "layout/printer_service.h"
+#include "layout/report_output.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace layout;
+
+namespace {
+
+// Thumbnails painted when they come into view, from a small cache of
+// their own.
+class TThumbnailModel : public QAbstractListModel
+{
+public:
+    TThumbnailModel(const TPreparedReport& report, QObject* parent)
+        : QAbstractListModel(parent)
+        , FReport(report)
+        , FImages(report, 16LL * 1024 * 1024)
+    {
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : FReport.PageCount(); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::DisplayRole)
+            return QString::number(index.row() + 1);
+        if (role == Qt::DecorationRole) {
+            const QSizeF units = FImages.PageUnits(index.row());
+            const double k = 140.0 / std::max(units.width(), units.height());
+            return QPixmap::fromImage(FImages.Page(index.row(), k, 1.0));
+        }
+        return {};
+    }
+
+private:
+    const TPreparedReport& FReport;
+    mutable TPageImages FImages;
+};
+
+} // namespace
+
+TPreviewWindow::TPreviewWindow(const TPreparedReport& report, TTavkaWorkspace& workspace, QWidget* parent)
+    : QDialog(parent)
+    , FReport(report)
+    , FWorkspace(workspace)
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(_("Предварительный просмотр"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("PreviewToolbar"));
+    layout->addWidget(toolbar);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    FPanels = new QTabWidget(splitter);
+    FPanels->setObjectName(QStringLiteral("PreviewPanels"));
+    FCanvas = new TPreviewCanvas(report, splitter);
+    FCanvas->setAccessibleName(_("Страницы"));
+    splitter->addWidget(FPanels);
+    splitter->addWidget(FCanvas);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 900});
+    layout->addWidget(splitter, 1);
+    FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("PreviewStatus"));
+    FStatus->setAccessibleName(QStringLiteral("PreviewStatus"));
+    FStatus->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(FStatus);
+    BuildToolbar(toolbar);
+    BuildPanels();
+    connect(FCanvas, &TPreviewCanvas::CurrentPageChanged, this, &TPreviewWindow::PageChanged);
+    connect(FCanvas, &TPreviewCanvas::ZoomChanged, this, &TPreviewWindow::ZoomChanged);
+    connect(FCanvas, &TPreviewCanvas::LabelClicked, this, [this](int page, int label) {
+        FCanvas->SetMarks({{page, label}});
+        FStatus->setText(LabelInfo(page, label));
+    });
+    resize(1100, 760);
+    FCanvas->SetZoom(1.0);
+    PageChanged(0);
+    FStatus->setText(_("Страниц: %d, тавок: %d", {report.PageCount(), report.LabelCount()}));
+    FCanvas->setFocus();
+}
+
+TPreviewWindow::~TPreviewWindow() = default;
+
+void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
+{
+    auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+    auto add = [toolbar](const QIcon& icon, const QString& text, const char* name, const QKeySequence& key = {}) {
+        QAction* action = toolbar->addAction(icon, text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        if (!key.isEmpty())
+            action->setToolTip(text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
+        return action;
+    };
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QAction* print = add(icon(QStyle::SP_DialogApplyButton), _("Печать"), "PreviewPrint", QKeySequence::Print);
+    connect(print, &QAction::triggered, this, [this] { PrintTo(RunPrinter()); });
+    QAction* printTo = add(QIcon(), _("Печать на..."), "PreviewPrintTo");
+    connect(printTo, &QAction::triggered, this, &TPreviewWindow::PrintWithDialog);
+    toolbar->addSeparator();
+    QAction* pdf = add(icon(QStyle::SP_DialogSaveButton), _("Экспорт в PDF"), "PreviewExportPdf");
+    connect(pdf, &QAction::triggered, this, &TPreviewWindow::ExportPdf);
+    QAction* images = add(QIcon(), _("Экспорт в рисунки"), "PreviewExportImages");
+    connect(images, &QAction::triggered, this, &TPreviewWindow::ExportImages);
+    QAction* quick = add(QIcon(), _("Быстрый экспорт"), "PreviewQuickExport");
+    quick->setToolTip(_("PDF рядом с файлом данных"));
+    connect(quick, &QAction::triggered, this, &TPreviewWindow::QuickExport);
+    toolbar->addSeparator();
+
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QAction* first = add(icon(QStyle::SP_MediaSkipBackward), _("Первая страница"), "PreviewFirst");
+    QAction* previous = add(icon(QStyle::SP_MediaSeekBackward), _("Предыдущая страница"), "PreviewPrevious");
+    FPageBox = new QSpinBox(toolbar);
+    FPageBox->setObjectName(QStringLiteral("PreviewPageBox"));
+    FPageBox->setAccessibleName(_("Номер страницы"));
+    FPageBox->setRange(1, std::max(1, FReport.PageCount()));
+    FPageBox->setKeyboardTracking(false);
+    toolbar->addWidget(FPageBox);
+    FPageCount = new QLabel(QStringLiteral(" / %1 ").arg(FReport.PageCount()), toolbar);
+    toolbar->addWidget(FPageCount);
+    QAction* next = add(icon(QStyle::SP_MediaSeekForward), _("Следующая страница"), "PreviewNext");
+    QAction* last = add(icon(QStyle::SP_MediaSkipForward), _("Последняя страница"), "PreviewLast");
+    connect(first, &QAction::triggered, this, [this] { FCanvas->GoToPage(0); });
+    connect(previous, &QAction::triggered, this, [this] { FCanvas->GoToPage(FCanvas->CurrentPage() - 1); });
+    connect(next, &QAction::triggered, this, [this] { FCanvas->GoToPage(FCanvas->CurrentPage() + 1); });
+    connect(last, &QAction::triggered, this, [this] { FCanvas->GoToPage(FReport.PageCount() - 1); });
+    connect(FPageBox, &QSpinBox::valueChanged, this, [this](int page) {
+        if (page - 1 != FCanvas->CurrentPage())
+            FCanvas->GoToPage(page - 1);
+    });
+    toolbar->addSeparator();
+    FZoomBox = new QComboBox(toolbar);
+    FZoomBox->setObjectName(QStringLiteral("PreviewZoom"));
+    FZoomBox->setAccessibleName(_("Масштаб"));
+    FZoomBox->setEditable(true);
+    FZoomBox->setInsertPolicy(QComboBox::NoInsert);
+    FZoomBox->addItem(_("Страница целиком"), -1);
+    FZoomBox->addItem(_("По ширине"), -2);
+    for (int percent : {25, 50, 75, 100, 150, 200, 300})
+        FZoomBox->addItem(QStringLiteral("%1%").arg(percent), percent);
+    toolbar->addWidget(FZoomBox);
+    connect(FZoomBox, &QComboBox::activated, this, [this](int index) {
+        const int value = FZoomBox->itemData(index).toInt();
+        if (value == -1)
+            FCanvas->SetZoomMode(TPreviewCanvas::zmFitPage);
+        else if (value == -2)
+            FCanvas->SetZoomMode(TPreviewCanvas::zmFitWidth);
+        else
+            FCanvas->SetZoom(value / 100.0);
+    });
+    connect(FZoomBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        bool ok = false;
+        const int percent = FZoomBox->currentText().remove(u'%').trimmed().toInt(&ok);
+        if (ok && percent > 0)
+            FCanvas->SetZoom(percent / 100.0);
+    });
+    toolbar->addSeparator();
+    FSearch = new QLineEdit(toolbar);
+    FSearch->setObjectName(QStringLiteral("PreviewSearch"));
+    FSearch->setPlaceholderText(_("Найти тавку"));
+    FSearch->setAccessibleName(_("Найти тавку"));
+    FSearch->setClearButtonEnabled(true);
+    FSearch->setMaximumWidth(220);
+    toolbar->addWidget(FSearch);
+    connect(FSearch, &QLineEdit::returnPressed, this, [this] { Find(FSearch->text()); });
+    QAction* find = add(icon(QStyle::SP_FileDialogContentsView), _("Найти"), "PreviewFind", QKeySequence::FindNext);
+    connect(find, &QAction::triggered, this, [this] { Find(FSearch->text()); });
+    QAction* focusSearch = new QAction(this);
+    focusSearch->setShortcut(QKeySequence::Find);
+    connect(focusSearch, &QAction::triggered, FSearch, qOverload<>(&QWidget::setFocus));
+    addAction(focusSearch);
+    toolbar->addSeparator();
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QAction* panels = add(QIcon(), _("Оглавление"), "PreviewOutline");
+    panels->setCheckable(true);
+    panels->setChecked(true);
+    connect(panels, &QAction::toggled, this, [this](bool on) { FPanels->setVisible(on); });
+    QAction* edit = add(QIcon(), _("Изменить"), "PreviewEdit");
+    edit->setToolTip(_("Закрыть просмотр и открыть шаблон тавки"));
+    connect(edit, &QAction::triggered, this, [this] {
+        emit EditRequested();
+        accept();
+    });
+    QAction* close = add(icon(QStyle::SP_DialogCloseButton), _("Закрыть"), "PreviewClose");
+    connect(close, &QAction::triggered, this, &QDialog::accept);
+}
+
+void TPreviewWindow::BuildPanels()
+{
+    FOutline = new QTreeWidget(FPanels);
+    FOutline->setObjectName(QStringLiteral("PreviewOutlineTree"));
+    FOutline->setAccessibleName(_("Оглавление"));
+    FOutline->setHeaderHidden(true);
+    FOutline->setRootIsDecorated(false);
+    // One entry per queue item: its template and record range, at its
+    // first page.
+    std::vector<int> firstPage(static_cast<size_t>(FReport.ItemCount()), -1);
+    for (int page = 0; page < FReport.PageCount(); ++page) {
+        for (const auto& placement : FReport.Page(page).Labels) {
+            int& first = firstPage[static_cast<size_t>(placement.Item)];
+            if (first < 0)
+                first = page;
+        }
+    }
+    for (int item = 0; item < FReport.ItemCount(); ++item) {
+        const TLabelSource& source = FReport.Source(item);
+        int low = -1, high = -1;
+        for (int row = 0; row < source.RowCount(); ++row) {
+            const int record = source.RecordOfRow(row);
+            if (record < 0)
+                continue;
+            low = low < 0 ? record : std::min(low, record);
+            high = std::max(high, record);
+        }
+        QString name;
+        if (const auto* queueItem = dynamic_cast<const TPrintQueueItem*>(&source))
+            name = QFileInfo(queueItem->ShablonFileName).fileName();
+        const QString range = low < 0 ? QString() : _("записи %d–%d", {low + 1, high + 1});
+        auto* entry = new QTreeWidgetItem(FOutline, {QStringLiteral("%1  %2  (%3)").arg(name, range,
+                                                                                     _("тавок: %d", {source.RowCount()}))});
+        entry->setData(0, Qt::UserRole, firstPage[static_cast<size_t>(item)]);
+    }
+    connect(FOutline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* entry) {
+        const int page = entry->data(0, Qt::UserRole).toInt();
+        if (page >= 0)
+            FCanvas->GoToPage(page);
+    });
+    FPanels->addTab(FOutline, _("Оглавление"));
+
+    FThumbnails = new QListView(FPanels);
+    FThumbnails->setObjectName(QStringLiteral("PreviewThumbnails"));
+    FThumbnails->setAccessibleName(_("Миниатюры"));
+    FThumbnails->setModel(new TThumbnailModel(FReport, FThumbnails));
+    FThumbnails->setIconSize(QSize(140, 140));
+    FThumbnails->setUniformItemSizes(true);
+    FThumbnails->setViewMode(QListView::ListMode);
+    FThumbnails->setSpacing(4);
+    connect(FThumbnails, &QListView::clicked, this, [this](const QModelIndex& index) { FCanvas->GoToPage(index.row()); });
+    FPanels->addTab(FThumbnails, _("Миниатюры"));
+}
+
+void TPreviewWindow::PageChanged(int page)
+{
+    if (FPageBox->value() != page + 1) {
+        const QSignalBlocker block(FPageBox);
+        FPageBox->setValue(page + 1);
+    }
+}
+
+void TPreviewWindow::ZoomChanged(double zoom)
+{
+    if (FCanvas->ZoomMode() == TPreviewCanvas::zmFitPage)
+        FZoomBox->setCurrentIndex(0);
+    else if (FCanvas->ZoomMode() == TPreviewCanvas::zmFitWidth)
+        FZoomBox->setCurrentIndex(1);
+    else
+        FZoomBox->setEditText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
+}
+
+// ---- search and the record of a label -------------------------------------------------------
+
+int TPreviewWindow::Find(const QString& text)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return 0;
+    if (wanted != FFoundText) {
+        FFound.clear();
+        FFoundIndex = 0;
+        FFoundText = wanted;
+        for (int page = 0; page < FReport.PageCount(); ++page) {
+            const auto& labels = FReport.Page(page).Labels;
+            for (size_t label = 0; label < labels.size(); ++label) {
+                const QStringList texts = FReport.Source(labels[label].Item).RowTexts(labels[label].Row);
+                for (const QString& value : texts) {
+                    if (value.contains(wanted, Qt::CaseInsensitive)) {
+                        FFound.emplace_back(page, static_cast<int>(label));
+                        break;
+                    }
+                }
+            }
+        }
+    } else if (!FFound.empty()) {
+        FFoundIndex = (FFoundIndex + 1) % static_cast<int>(FFound.size());
+    }
+    if (FFound.empty()) {
+        FCanvas->SetMarks({});
+        FStatus->setText(_("«%s» не найдено", {wanted}));
+        return 0;
+    }
+    std::vector<std::pair<int, int>> marks(FFound.begin() + FFoundIndex, FFound.end());
+    marks.insert(marks.end(), FFound.begin(), FFound.begin() + FFoundIndex);
+    FCanvas->SetMarks(marks);
+    const auto [page, label] = FFound[static_cast<size_t>(FFoundIndex)];
+    FStatus->setText(_("Найдено: %d из %d. ", {FFoundIndex + 1, static_cast<int>(FFound.size())}) + LabelInfo(page, label));
+    return static_cast<int>(FFound.size());
+}
+
+QString TPreviewWindow::LabelInfo(int page, int label) const
+{
+    const auto& placement = FReport.Page(page).Labels[static_cast<size_t>(label)];
+    const TLabelSource& source = FReport.Source(placement.Item);
+    const int record = source.RecordOfRow(placement.Row);
+    QString text = _("Страница %d, тавка %d", {page + 1, label + 1});
+    if (record >= 0) {
+        const int row = FWorkspace.Table().RowPosition(record);
+        text += QStringLiteral(": ") + _("запись %d", {record + 1});
+        if (row >= 0)
+            text += QStringLiteral(" ") + _("(строка %d таблицы)", {row + 1});
+        // The first data values tell the part.
+        QStringList values;
+        for (const TParamTag* param : FWorkspace.Params().DataList()) {
+            QString value;
+            if (source.Value(placement.Row, param->Name(), value) && !value.isEmpty())
+                values.append(param->Name() + QStringLiteral(" = ") + value);
+            if (values.size() == 3)
+                break;
+        }
+        if (!values.isEmpty())
+            text += QStringLiteral(" — ") + values.join(QStringLiteral("; "));
+    }
+    return text;
+}
+
+// ---- print and export ---------------------------------------------------------------------
+
+QString TPreviewWindow::RunPrinter() const
+{
+    return FWorkspace.FPrinterName.trimmed().isEmpty() ? TPrinterService::CurrentPrinter() : FWorkspace.FPrinterName;
+}
+
+bool TPreviewWindow::RunOutput(const QString& title, const std::function<bool(const std::function<bool(int, int)>&)>& output)
+{
+    QProgressDialog progress(title, _("Отмена"), 0, std::max(1, FReport.PageCount()), this);
+    progress.setObjectName(QStringLiteral("PreviewProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    return output([&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+}
+
+bool TPreviewWindow::PrintTo(const QString& printer)
+{
+    return RunOutput(_("Печать"), [this, &printer](const auto& progress) {
+        const TOutputResult result = PrintReport(FReport, printer, QStringLiteral("labels"), progress);
+        if (!result.Ok)
+            TDialogs::ErrBox(_("Ошибка при печати %s", {result.Error}));
+        else
+            FStatus->setText(_("Отправлено на принтер %s", {printer}));
+        return result.Ok;
+    });
+}
+
+void TPreviewWindow::PrintWithDialog()
+{
+    QPrinter printer(QPrinterInfo::printerInfo(RunPrinter()), QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(_("Печать на..."));
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer.printerName());
+}
+
+bool TPreviewWindow::ExportPdfTo(const QString& path)
+{
+    return RunOutput(_("Экспорт в PDF"), [this, &path](const auto& progress) {
+        const TOutputResult result = layout::ExportPdf(FReport, path, QStringLiteral("labels"), progress);
+        if (!result.Ok)
+            TDialogs::ErrBox(_("Ошибка при печати %s", {result.Error}));
+        else
+            FStatus->setText(_("Записан файл %s", {path}));
+        return result.Ok;
+    });
+}
+
+bool TPreviewWindow::ExportImagesTo(const QString& folder, const QString& extension)
+{
+    // The rules of silent image export: "label.N", 300 dpi, black and white.
+    return RunOutput(_("Экспорт в рисунки"), [this, &folder, &extension](const auto& progress) {
+        const TOutputResult result = layout::ExportImages(FReport, folder, QStringLiteral("label"), extension, 300, true, progress);
+        if (!result.Ok)
+            TDialogs::ErrBox(_("Ошибка при печати %s", {result.Error}));
+        else
+            FStatus->setText(_("Записано рисунков: %d в папку %s", {static_cast<int>(result.Files.size()), folder}));
+        return result.Ok;
+    });
+}
+
+void TPreviewWindow::ExportPdf()
+{
+    const QString path = QFileDialog::getSaveFileName(this, _("Экспорт в PDF"), QuickExportPath(),
+                                                      _("Документ PDF (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty())
+        ExportPdfTo(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf"));
+}
+
+void TPreviewWindow::ExportImages()
+{
+    QString filter;
+    const QString filters = _("Рисунки PNG (*.png);;Рисунки JPEG (*.jpg);;Рисунки TIFF (*.tif);;Рисунки BMP (*.bmp)");
+    const QString path = QFileDialog::getSaveFileName(this, _("Экспорт в рисунки: папка и формат"),
+                                                      QFileInfo(QuickExportPath()).absolutePath() + QStringLiteral("/label.png"),
+                                                      filters, &filter, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    QString extension = QFileInfo(path).suffix();
+    if (extension.isEmpty())
+        extension = filter.section(QStringLiteral("*."), 1).section(u')', 0, 0);
+    ExportImagesTo(QFileInfo(path).absolutePath(), u'.' + extension.toLower());
+}
+
+QString TPreviewWindow::QuickExportPath() const
+{
+    const QString data = FWorkspace.DataFile();
+    if (!data.isEmpty())
+        return QFileInfo(data).absolutePath() + u'/' + QFileInfo(data).completeBaseName() + QStringLiteral(".pdf");
+    return QDir::homePath() + QStringLiteral("/labels.pdf");
+}
+
+void TPreviewWindow::QuickExport()
+{
+    const QString path = QuickExportPath();
+    if (ExportPdfTo(path))
+        TDialogs::MsgBox(_("Создан файл %s", {path}));
+}

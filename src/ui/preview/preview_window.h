@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QSpinBox;
+class QTabWidget;
+class QTreeWidget;
+class TPreviewCanvas;
+class TTavkaWorkspace;
+
+namespace layout {
+class TPreparedReport;
+}
+
+// The preview of a print run (modal): the prepared sheets as they print,
+// page navigation, zoom, thumbnails and an outline per queue item; print
+// at once on the run's printer or through the print dialog, export to PDF
+// and images, quick export beside the data file, search for a text in the
+// labels, and a click on a label tells which record it came from.
+class TPreviewWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TPreviewWindow(const layout::TPreparedReport& report, TTavkaWorkspace& workspace, QWidget* parent = nullptr);
+    ~TPreviewWindow() override;
+
+    TPreviewCanvas& Canvas() const { return *FCanvas; }
+
+    // The printer the print button prints on: the host's printer, else the
+    // current one.
+    QString RunPrinter() const;
+    bool PrintTo(const QString& printer);
+    bool ExportPdfTo(const QString& path);
+    bool ExportImagesTo(const QString& folder, const QString& extension);
+    // The file quick export writes: beside the data file, its name.
+    QString QuickExportPath() const;
+    // Labels whose values hold the text (letter case ignored); the first
+    // is shown. Their number.
+    int Find(const QString& text);
+    // What the status line says about a label.
+    QString LabelInfo(int page, int label) const;
+
+signals:
+    // "Изменить": the person wants the label window.
+    void EditRequested();
+
+private:
+    void BuildToolbar(class QToolBar* toolbar);
+    void BuildPanels();
+    void PageChanged(int page);
+    void ZoomChanged(double zoom);
+    void PrintWithDialog();
+    void ExportPdf();
+    void ExportImages();
+    void QuickExport();
+    // Runs an output with a progress window; false when it failed (said).
+    bool RunOutput(const QString& title, const std::function<bool(const std::function<bool(int, int)>&)>& output);
+
+    const layout::TPreparedReport& FReport;
+    TTavkaWorkspace& FWorkspace;
+    TPreviewCanvas* FCanvas = nullptr;
+    QTabWidget* FPanels = nullptr;
+    QTreeWidget* FOutline = nullptr;
+    QListView* FThumbnails = nullptr;
+    QSpinBox* FPageBox = nullptr;
+    QLabel* FPageCount = nullptr;
+    QComboBox* FZoomBox = nullptr;
+    QLineEdit* FSearch = nullptr;
+    QLabel* FStatus = nullptr;
+    std::vector<std::pair<int, int>> FFound;
+    int FFoundIndex = 0;
+    QString FFoundText;
+};
