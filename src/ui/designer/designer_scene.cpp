@@ -50,7 +50,23 @@ void TObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     } else {
         painter->translate(-FObject->Left, -FObject->Top);
         const size_t issues = context.Issues.size();
+        // Without data a barcode shows its own code as a sample, not an
+        // error for its [Name].
+        const bool sample = !FScene->ShowsData() &&
+                            (FObject->Kind() == TObjectKind::Barcode || FObject->Kind() == TObjectKind::Barcode2D);
+        const TVariableResolver resolve = context.Resolve;
+        if (sample) {
+            const QString code = static_cast<const TBarcodeView*>(FObject)->Text.isEmpty()
+                                     ? QStringLiteral("12345678")
+                                     : static_cast<const TBarcodeView*>(FObject)->Text;
+            context.Resolve = [code](const QString&, QString& value) {
+                value = code;
+                return true;
+            };
+        }
         PaintObject(*painter, *FObject, context);
+        if (sample)
+            context.Resolve = resolve;
         FWarning.clear();
         if (context.Issues.size() > issues) {
             FWarning = _("Штрихкод не может закодировать значение: %s", {context.Issues.back().Message});

@@ -4,6 +4,7 @@
 #include "designer_window.h"
 
 #include "designer_commands.h"
+#include "designer_icons.h"
 #include "designer_scene.h"
 #include "object_inspector.h"
 #include "parameter_panel.h"
@@ -39,7 +40,7 @@ using namespace layout;
 
 namespace {
 
-const char* const kGridSteps[] = {"0.25 мм", "0.5 мм", "1 мм", "2 мм", "5 мм", "10 мм"};
+const char* const kGridSteps[] = {N_("0.25 мм"), N_("0.5 мм"), N_("1 мм"), N_("2 мм"), N_("5 мм"), N_("10 мм")};
 const int kScales[] = {100, 150, 200};
 
 // A text-only icon for toolbar buttons without a standard picture.
@@ -238,14 +239,20 @@ void TDesignerWindow::BuildActions()
 
 void TDesignerWindow::BuildToolbars(QWidget* dock)
 {
-    auto* dockLayout = new QHBoxLayout(dock);
-    dockLayout->setContentsMargins(2, 2, 2, 2);
-    dockLayout->setSpacing(4);
-    auto toolbar = [dock, dockLayout](const QString& name, const QString& title) {
+    // Two rows: the standard toolbar, then text, frame and alignment.
+    auto* rows = new QVBoxLayout(dock);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(0);
+    auto* firstRow = new QHBoxLayout;
+    auto* secondRow = new QHBoxLayout;
+    rows->addLayout(firstRow);
+    rows->addLayout(secondRow);
+    QHBoxLayout* dockLayout = firstRow;
+    auto toolbar = [dock, &dockLayout](const QString& name, const QString& title) {
         auto* bar = new QToolBar(title, dock);
         bar->setObjectName(name);
         bar->setAccessibleName(title);
-        bar->setIconSize(QSize(18, 18));
+        bar->setIconSize(QSize(20, 20));
         dockLayout->addWidget(bar);
         return bar;
     };
@@ -266,24 +273,24 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
     FStandardBar->addSeparator();
     FStandardBar->addActions({Action(QStringLiteral("DesignerUndo")), Action(QStringLiteral("DesignerRedo"))});
     FStandardBar->addSeparator();
-    Action(QStringLiteral("DesignerCut"))->setIcon(GlyphIcon(QStringLiteral("✂")));
-    Action(QStringLiteral("DesignerCopy"))->setIcon(GlyphIcon(QStringLiteral("⧉")));
-    Action(QStringLiteral("DesignerPaste"))->setIcon(GlyphIcon(QStringLiteral("📋")));
+    Action(QStringLiteral("DesignerCut"))->setIcon(DesignerIcon(QStringLiteral("cut")));
+    Action(QStringLiteral("DesignerCopy"))->setIcon(DesignerIcon(QStringLiteral("copy")));
+    Action(QStringLiteral("DesignerPaste"))->setIcon(DesignerIcon(QStringLiteral("paste")));
     Action(QStringLiteral("DesignerDelete"))->setIcon(icon(QStyle::SP_TrashIcon));
     FStandardBar->addActions({Action(QStringLiteral("DesignerCut")), Action(QStringLiteral("DesignerCopy")),
                               Action(QStringLiteral("DesignerPaste")), Action(QStringLiteral("DesignerDelete"))});
     FStandardBar->addSeparator();
-    struct TTool { TInsertTool Tool; const char* Name; const char* Caption; const char* Glyph; };
+    struct TTool { TInsertTool Tool; const char* Name; const char* Caption; const char* Icon; };
     static const TTool tools[] = {
-        {TInsertTool::Memo, "InsertMemo", N_("Текст"), "T"},
-        {TInsertTool::Barcode, "InsertBarcode", N_("Штрихкод"), "▮▯▮"},
-        {TInsertTool::Barcode2D, "InsertBarcode2D", N_("Двумерный штрихкод"), "▦"},
-        {TInsertTool::Picture, "InsertPicture", N_("Рисунок"), "▣"},
-        {TInsertTool::Shape, "InsertShape", N_("Фигура"), "◯"},
-        {TInsertTool::Line, "InsertLine", N_("Линия"), "╱"},
+        {TInsertTool::Memo, "InsertMemo", N_("Текст"), "text"},
+        {TInsertTool::Barcode, "InsertBarcode", N_("Штрихкод"), "barcode"},
+        {TInsertTool::Barcode2D, "InsertBarcode2D", N_("Двумерный штрихкод"), "barcode2d"},
+        {TInsertTool::Picture, "InsertPicture", N_("Рисунок"), "picture"},
+        {TInsertTool::Shape, "InsertShape", N_("Фигура"), "shape"},
+        {TInsertTool::Line, "InsertLine", N_("Линия"), "line"},
     };
     for (const TTool& tool : tools) {
-        QAction* action = FStandardBar->addAction(GlyphIcon(QString::fromUtf8(tool.Glyph)), _(QString::fromUtf8(tool.Caption)));
+        QAction* action = FStandardBar->addAction(DesignerIcon(QString::fromLatin1(tool.Icon)), _(QString::fromUtf8(tool.Caption)));
         action->setObjectName(QString::fromLatin1(tool.Name));
         action->setToolTip(_("Вставить: %s", {_(QString::fromUtf8(tool.Caption))}));
         const TInsertTool kind = tool.Tool;
@@ -312,6 +319,7 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
         FScale->addItem(QStringLiteral("%1%").arg(scale), scale);
     FStandardBar->addWidget(FScale);
     connect(FScale, &QComboBox::activated, this, [this](int index) { SetScaleIndex(index); });
+    Action(QStringLiteral("DesignerFitPage"))->setIcon(DesignerIcon(QStringLiteral("fit")));
     FStandardBar->addAction(Action(QStringLiteral("DesignerFitPage")));
     FShowData = new QCheckBox(_("Данные"), FStandardBar);
     FShowData->setObjectName(QStringLiteral("cbShowData"));
@@ -319,6 +327,8 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
     FStandardBar->addWidget(FShowData);
     connect(FShowData, &QCheckBox::toggled, this, [this](bool on) { RefreshVariables(); Q_UNUSED(on); });
 
+    firstRow->addStretch(1);
+    dockLayout = secondRow;
     // Text: font, size, style, colour, alignment, rotation, word wrap.
     FTextBar = toolbar(QStringLiteral("TextToolbar"), _("Текст"));
     FFontName = new QFontComboBox(FTextBar);
@@ -337,6 +347,7 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
     FFontSize->setValidator(new QIntValidator(1, 400, FFontSize));
     for (int size : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72})
         FFontSize->addItem(QString::number(size));
+    FFontSize->setCurrentText(QStringLiteral("10"));
     FTextBar->addWidget(FFontSize);
     connect(FFontSize, &QComboBox::textActivated, this, [this](const QString& text) {
         const int size = text.toInt();
@@ -405,15 +416,17 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
 
     // Alignment of objects to each other, z-order.
     FAlignBar = toolbar(QStringLiteral("AlignToolbar"), _("Выравнивание"));
-    const std::pair<const char*, const char*> alignGlyphs[] = {
-        {"DesignerAlignLeft", "⫷"},   {"DesignerAlignHCenter", "⫼"}, {"DesignerAlignRight", "⫸"},
-        {"DesignerAlignTop", "⊤"},    {"DesignerAlignVCenter", "⊝"}, {"DesignerAlignBottom", "⊥"},
-        {"DesignerDistributeH", "⇹"}, {"DesignerDistributeV", "⇳"},  {"DesignerSameWidth", "⟷"},
-        {"DesignerSameHeight", "↨"},  {"DesignerFront", "▲"},        {"DesignerBack", "▼"},
+    const std::pair<const char*, const char*> alignIcons[] = {
+        {"DesignerAlignLeft", "align-left"},     {"DesignerAlignHCenter", "align-hcenter"},
+        {"DesignerAlignRight", "align-right"},   {"DesignerAlignTop", "align-top"},
+        {"DesignerAlignVCenter", "align-vcenter"}, {"DesignerAlignBottom", "align-bottom"},
+        {"DesignerDistributeH", "distribute-h"}, {"DesignerDistributeV", "distribute-v"},
+        {"DesignerSameWidth", "same-width"},     {"DesignerSameHeight", "same-height"},
+        {"DesignerFront", "front"},              {"DesignerBack", "back"},
     };
-    for (const auto& [name, glyph] : alignGlyphs) {
+    for (const auto& [name, iconName] : alignIcons) {
         QAction* action = Action(QString::fromLatin1(name));
-        action->setIcon(GlyphIcon(QString::fromUtf8(glyph)));
+        action->setIcon(DesignerIcon(QString::fromLatin1(iconName)));
         FAlignBar->addAction(action);
     }
 
@@ -421,12 +434,12 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
     FFrameBar = toolbar(QStringLiteral("FrameToolbar"), _("Рамка"));
     struct TSide { const char* Name; const char* Caption; const char* Glyph; int Typ; };
     static const TSide sides[] = {
-        {"FrameAll", N_("Рамка со всех сторон"), "□", 15}, {"FrameNone", N_("Без рамки"), "⬚", 0},
-        {"FrameLeft", N_("Левая линия"), "▏", 1},          {"FrameTop", N_("Верхняя линия"), "▔", 4},
-        {"FrameRight", N_("Правая линия"), "▕", 2},        {"FrameBottom", N_("Нижняя линия"), "▁", 8},
+        {"FrameAll", N_("Рамка со всех сторон"), "", 15}, {"FrameNone", N_("Без рамки"), "", 0},
+        {"FrameLeft", N_("Левая линия"), "", 1},          {"FrameTop", N_("Верхняя линия"), "", 4},
+        {"FrameRight", N_("Правая линия"), "", 2},        {"FrameBottom", N_("Нижняя линия"), "", 8},
     };
     for (const TSide& side : sides) {
-        QAction* action = FFrameBar->addAction(GlyphIcon(QString::fromUtf8(side.Glyph)), _(QString::fromUtf8(side.Caption)));
+        QAction* action = FFrameBar->addAction(DesignerIcon(QStringLiteral("frame-%1").arg(side.Typ)), _(QString::fromUtf8(side.Caption)));
         action->setObjectName(QString::fromLatin1(side.Name));
         const int typ = side.Typ;
         connect(action, &QAction::triggered, this, [this, typ, action] {
@@ -477,7 +490,7 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
                 SetAttribute(attribute, QString::number(FromQColor(chosen)), action->text());
         });
     }
-    dockLayout->addStretch(1);
+    secondRow->addStretch(1);
 
     FToolSetting = new QMenu(this);
     FToolSetting->setObjectName(QStringLiteral("ToolSetting"));
