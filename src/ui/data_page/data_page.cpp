@@ -100,7 +100,7 @@ TDataPage::TDataPage(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget*
     splitter->addWidget(panel);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({241, 900});
+    splitter->setSizes({200, 900});
     layout->addWidget(splitter);
     ConnectActions();
     ApplyColumns();

@@ -122,7 +122,7 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
     splitter->addWidget(canvas);
     splitter->addWidget(FInspector);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({242, 800, 300});
+    splitter->setSizes({242, 800, 340});
     layout->addWidget(splitter, 1);
 
     BuildActions();
@@ -327,6 +327,66 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
     FStandardBar->addWidget(FShowData);
     connect(FShowData, &QCheckBox::toggled, this, [this](bool on) { RefreshVariables(); Q_UNUSED(on); });
 
+    // Frame: sides, width, colour, style, fill.
+    FFrameBar = toolbar(QStringLiteral("FrameToolbar"), _("Рамка"));
+    struct TSide { const char* Name; const char* Caption; const char* Glyph; int Typ; };
+    static const TSide sides[] = {
+        {"FrameAll", N_("Рамка со всех сторон"), "", 15}, {"FrameNone", N_("Без рамки"), "", 0},
+        {"FrameLeft", N_("Левая линия"), "", 1},          {"FrameTop", N_("Верхняя линия"), "", 4},
+        {"FrameRight", N_("Правая линия"), "", 2},        {"FrameBottom", N_("Нижняя линия"), "", 8},
+    };
+    for (const TSide& side : sides) {
+        QAction* action = FFrameBar->addAction(DesignerIcon(QStringLiteral("frame-%1").arg(side.Typ)), _(QString::fromUtf8(side.Caption)));
+        action->setObjectName(QString::fromLatin1(side.Name));
+        const int typ = side.Typ;
+        connect(action, &QAction::triggered, this, [this, typ, action] {
+            // Single sides toggle; "all" and "none" set.
+            if (typ == 0 || typ == 15) {
+                SetAttribute(QStringLiteral("Frame.Typ"), QString::number(typ), action->text());
+                return;
+            }
+            const std::vector<TLayoutObject*> selected = SelectedObjects();
+            if (selected.empty())
+                return;
+            const int current = AttributeValue(*selected.front(), QStringLiteral("Frame.Typ")).toInt();
+            SetAttribute(QStringLiteral("Frame.Typ"), QString::number(current ^ typ), action->text());
+        });
+    }
+    auto* frameWidth = new QComboBox(FFrameBar);
+    frameWidth->setObjectName(QStringLiteral("cbFrameWidth"));
+    frameWidth->setAccessibleName(_("Толщина рамки"));
+    frameWidth->setToolTip(_("Толщина рамки"));
+    for (const char* width : {"0.5", "1", "1.5", "2", "3", "4", "6"})
+        frameWidth->addItem(QString::fromLatin1(width));
+    frameWidth->setCurrentIndex(1);
+    FFrameBar->addWidget(frameWidth);
+    connect(frameWidth, &QComboBox::textActivated, this,
+            [this](const QString& text) { SetAttribute(QStringLiteral("Frame.Width"), text, _("Толщина рамки")); });
+    auto* frameStyle = new QComboBox(FFrameBar);
+    frameStyle->setObjectName(QStringLiteral("cbFrameStyle"));
+    frameStyle->setAccessibleName(_("Стиль рамки"));
+    frameStyle->setToolTip(_("Стиль рамки"));
+    const std::pair<const char*, const char*> frameStyles[] = {
+        {"fsSolid", "———"}, {"fsDash", "– – –"}, {"fsDot", "·····"}, {"fsDashDot", "–·–·"}, {"fsDashDotDot", "–··–"}};
+    for (const auto& [value, shown] : frameStyles)
+        frameStyle->addItem(QString::fromUtf8(shown), QString::fromLatin1(value));
+    FFrameBar->addWidget(frameStyle);
+    connect(frameStyle, &QComboBox::activated, this, [this, frameStyle](int index) {
+        SetAttribute(QStringLiteral("Frame.Style"), frameStyle->itemData(index).toString(), _("Стиль рамки"));
+    });
+    const std::pair<const char*, const char*> colours[] = {{"FrameColour", N_("Цвет рамки")}, {"FillColour", N_("Цвет заливки")}};
+    for (const auto& [name, caption] : colours) {
+        QAction* action = FFrameBar->addAction(GlyphIcon(QByteArray(name) == "FrameColour" ? QStringLiteral("▢") : QStringLiteral("■")),
+                                               _(QString::fromUtf8(caption)));
+        action->setObjectName(QString::fromLatin1(name));
+        const QString attribute = QByteArray(name) == "FrameColour" ? QStringLiteral("Frame.Color") : QStringLiteral("Fill.BackColor");
+        connect(action, &QAction::triggered, this, [this, attribute, action] {
+            const QColor chosen = QColorDialog::getColor(Qt::black, this, action->text(),
+                                                         QColorDialog::DontUseNativeDialog | QColorDialog::ShowAlphaChannel);
+            if (chosen.isValid())
+                SetAttribute(attribute, QString::number(FromQColor(chosen)), action->text());
+        });
+    }
     firstRow->addStretch(1);
     dockLayout = secondRow;
     // Text: font, size, style, colour, alignment, rotation, word wrap.
@@ -430,66 +490,6 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
         FAlignBar->addAction(action);
     }
 
-    // Frame: sides, width, colour, style, fill.
-    FFrameBar = toolbar(QStringLiteral("FrameToolbar"), _("Рамка"));
-    struct TSide { const char* Name; const char* Caption; const char* Glyph; int Typ; };
-    static const TSide sides[] = {
-        {"FrameAll", N_("Рамка со всех сторон"), "", 15}, {"FrameNone", N_("Без рамки"), "", 0},
-        {"FrameLeft", N_("Левая линия"), "", 1},          {"FrameTop", N_("Верхняя линия"), "", 4},
-        {"FrameRight", N_("Правая линия"), "", 2},        {"FrameBottom", N_("Нижняя линия"), "", 8},
-    };
-    for (const TSide& side : sides) {
-        QAction* action = FFrameBar->addAction(DesignerIcon(QStringLiteral("frame-%1").arg(side.Typ)), _(QString::fromUtf8(side.Caption)));
-        action->setObjectName(QString::fromLatin1(side.Name));
-        const int typ = side.Typ;
-        connect(action, &QAction::triggered, this, [this, typ, action] {
-            // Single sides toggle; "all" and "none" set.
-            if (typ == 0 || typ == 15) {
-                SetAttribute(QStringLiteral("Frame.Typ"), QString::number(typ), action->text());
-                return;
-            }
-            const std::vector<TLayoutObject*> selected = SelectedObjects();
-            if (selected.empty())
-                return;
-            const int current = AttributeValue(*selected.front(), QStringLiteral("Frame.Typ")).toInt();
-            SetAttribute(QStringLiteral("Frame.Typ"), QString::number(current ^ typ), action->text());
-        });
-    }
-    auto* frameWidth = new QComboBox(FFrameBar);
-    frameWidth->setObjectName(QStringLiteral("cbFrameWidth"));
-    frameWidth->setAccessibleName(_("Толщина рамки"));
-    frameWidth->setToolTip(_("Толщина рамки"));
-    for (const char* width : {"0.5", "1", "1.5", "2", "3", "4", "6"})
-        frameWidth->addItem(QString::fromLatin1(width));
-    frameWidth->setCurrentIndex(1);
-    FFrameBar->addWidget(frameWidth);
-    connect(frameWidth, &QComboBox::textActivated, this,
-            [this](const QString& text) { SetAttribute(QStringLiteral("Frame.Width"), text, _("Толщина рамки")); });
-    auto* frameStyle = new QComboBox(FFrameBar);
-    frameStyle->setObjectName(QStringLiteral("cbFrameStyle"));
-    frameStyle->setAccessibleName(_("Стиль рамки"));
-    frameStyle->setToolTip(_("Стиль рамки"));
-    const std::pair<const char*, const char*> frameStyles[] = {
-        {"fsSolid", "———"}, {"fsDash", "– – –"}, {"fsDot", "·····"}, {"fsDashDot", "–·–·"}, {"fsDashDotDot", "–··–"}};
-    for (const auto& [value, shown] : frameStyles)
-        frameStyle->addItem(QString::fromUtf8(shown), QString::fromLatin1(value));
-    FFrameBar->addWidget(frameStyle);
-    connect(frameStyle, &QComboBox::activated, this, [this, frameStyle](int index) {
-        SetAttribute(QStringLiteral("Frame.Style"), frameStyle->itemData(index).toString(), _("Стиль рамки"));
-    });
-    const std::pair<const char*, const char*> colours[] = {{"FrameColour", N_("Цвет рамки")}, {"FillColour", N_("Цвет заливки")}};
-    for (const auto& [name, caption] : colours) {
-        QAction* action = FFrameBar->addAction(GlyphIcon(QByteArray(name) == "FrameColour" ? QStringLiteral("▢") : QStringLiteral("■")),
-                                               _(QString::fromUtf8(caption)));
-        action->setObjectName(QString::fromLatin1(name));
-        const QString attribute = QByteArray(name) == "FrameColour" ? QStringLiteral("Frame.Color") : QStringLiteral("Fill.BackColor");
-        connect(action, &QAction::triggered, this, [this, attribute, action] {
-            const QColor chosen = QColorDialog::getColor(Qt::black, this, action->text(),
-                                                         QColorDialog::DontUseNativeDialog | QColorDialog::ShowAlphaChannel);
-            if (chosen.isValid())
-                SetAttribute(attribute, QString::number(FromQColor(chosen)), action->text());
-        });
-    }
     secondRow->addStretch(1);
 
     FToolSetting = new QMenu(this);

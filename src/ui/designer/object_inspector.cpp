@@ -82,15 +82,16 @@ TObjectInspector::TObjectInspector(TDesignerWindow& designer, QWidget* parent)
     FTree->setColumnCount(2);
     FTree->setHeaderLabels({_("Свойство"), _("Значение")});
     FTree->setRootIsDecorated(true);
-    FTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    FTree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     FTree->header()->setStretchLastSection(true);
+    FTree->setColumnWidth(0, 150);
     layout->addWidget(FTree, 1);
     connect(FObjects, &QComboBox::activated, this, [this](int index) {
         if (FFilling || index < 0)
             return;
         FDesigner.Scene().SelectNames({FObjects->itemText(index)});
     });
-    setMinimumWidth(260);
+    setMinimumWidth(300);
 }
 
 QWidget* TObjectInspector::EditorOf(const QString& attribute) const

@@ -80,7 +80,7 @@ TfrmConstantParams::TfrmConstantParams(TTavkaWorkspace& workspace, const QString
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(520, 420);
+    resize(640, 420);
     SetText(text);
     LoadFormPlacement(this, {{QStringLiteral("lstParams"), FList->header()}},
                       workspace.OptionProgram().GetFormFileSettings());

@@ -55,6 +55,10 @@ TfrmMainTavka::~TfrmMainTavka()
 {
     // The settings are written at the end whatever ended the program.
     SaveSettings();
+    // The work windows show the workspace's models: they go before it.
+    delete takeCentralWidget();
+    FDesigner = nullptr;
+    FDataPage = nullptr;
 }
 
 void TfrmMainTavka::ConnectWorkspace()
@@ -145,7 +149,6 @@ void TfrmMainTavka::closeEvent(QCloseEvent* event)
     CloseProcess(QStringLiteral("Archiver"));
     SaveSettings();
     event->accept();
-    QApplication::quit();
 }
 
 void TfrmMainTavka::SaveSettings()

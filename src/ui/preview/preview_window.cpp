@@ -123,15 +123,19 @@ TPreviewWindow::~TPreviewWindow() = default;
 void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
 {
     auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
-    auto add = [toolbar](const QIcon& icon, const QString& text, const char* name, const QKeySequence& key = {}) {
+    // Commands with their words; navigation, zoom and search as pictures
+    // with tooltips.
+    Qt::ToolButtonStyle buttonStyle = Qt::ToolButtonTextBesideIcon;
+    auto add = [toolbar, &buttonStyle](const QIcon& icon, const QString& text, const char* name, const QKeySequence& key = {}) {
         QAction* action = toolbar->addAction(icon, text);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(key);
         if (!key.isEmpty())
             action->setToolTip(text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
+        if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action)))
+            button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : buttonStyle);
         return action;
     };
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QAction* print = add(icon(QStyle::SP_DialogApplyButton), _("Печать"), "PreviewPrint", QKeySequence::Print);
     connect(print, &QAction::triggered, this, [this] { PrintTo(RunPrinter()); });
     QAction* printTo = add(QIcon(), _("Печать на..."), "PreviewPrintTo");
@@ -146,7 +150,7 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     connect(quick, &QAction::triggered, this, &TPreviewWindow::QuickExport);
     toolbar->addSeparator();
 
-    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    buttonStyle = Qt::ToolButtonIconOnly;
     QAction* first = add(icon(QStyle::SP_MediaSkipBackward), _("Первая страница"), "PreviewFirst");
     QAction* previous = add(icon(QStyle::SP_MediaSeekBackward), _("Предыдущая страница"), "PreviewPrevious");
     FPageBox = new QSpinBox(toolbar);
@@ -209,7 +213,7 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     connect(focusSearch, &QAction::triggered, FSearch, qOverload<>(&QWidget::setFocus));
     addAction(focusSearch);
     toolbar->addSeparator();
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    buttonStyle = Qt::ToolButtonTextBesideIcon;
     QAction* panels = add(QIcon(), _("Оглавление"), "PreviewOutline");
     panels->setCheckable(true);
     panels->setChecked(true);

@@ -1,0 +1,178 @@
+#include "ui_fixture.h"
+
+#include "ui/data_page/data_page.h"
+#include "ui/designer/designer_window.h"
+#include "ui/dialogs/settings_dialog.h"
+#include "domain/files/program_options.h"
+#include "domain/table/data_table.h"
+#include "domain/table/param_panel.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QListView>
+#include <QMenu>
+#include <QRadioButton>
+
+namespace {
+
+using TMainWindowTest = TUiTest;
+
+QStringList Captions(const QMenu* menu)
+{
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+        captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return captions;
+}
+
+} // namespace
+
+TEST_F(TMainWindowTest, MenusActionsAndShortcuts)
+{
+    EXPECT_EQ(Captions(Window->findChild<QMenu*>(QStringLiteral("FileMenu"))),
+              QStringList({"Загрузить данные из файла", "Сохранить данные в файл", "-", "Новый шаблон", "Открыть шаблон",
+                           "Сохранить шаблон", "-", "Экспорт параметров", "Импорт параметров", "-", "Выход"}));
+    EXPECT_EQ(Captions(Window->findChild<QMenu*>(QStringLiteral("HelpMenu"))),
+              QStringList({"Отправить сообщение об ошибке", "-", "Сохранить список команд в файл", "-", "Видеоматериалы", "-",
+                           "О программе"}));
+    EXPECT_EQ(Window->findChild<QMenu*>(QStringLiteral("ViewMenu"))->actions().size(), 6) << "four toolbars, a separator, the inspector";
+    const std::pair<const char*, const char*> actions[] = {
+        {"ActionLoadDataFromFile", "Загрузить из файла"}, {"ActionClearAllData", "Удалить все"},
+        {"ActionEditData", "Редактировать данные"},       {"ActionShowErrorData", "Проверить правильность данных"},
+        {"ActionCalcparams", "Вычисляемые параметры"},    {"ActionEditPage", "Параметры страницы"},
+        {"ActionShowPreview", "Предварительный просмотр"}, {"ActionSaveFullDataToArchive", "Экспорт параметров"},
+    };
+    for (const auto& [name, caption] : actions) {
+        ASSERT_NE(Window->Action(QString::fromLatin1(name)), nullptr) << name;
+        EXPECT_EQ(Window->Action(QString::fromLatin1(name))->text(), QString::fromUtf8(caption));
+    }
+    EXPECT_EQ(Window->Action(QStringLiteral("ActionCopyRecord"))->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(Window->Action(QStringLiteral("ActionPasteRecord"))->shortcut(), QKeySequence(QKeySequence::Paste));
+    EXPECT_EQ(Window->Designer().InspectorAction()->shortcut(), QKeySequence(Qt::Key_F11));
+    // The default template from the program folder is open.
+    EXPECT_TRUE(Workspace().ShablonFile().endsWith(QStringLiteral("TavkiShab.tv")));
+    EXPECT_TRUE(Window->windowTitle().startsWith(QStringLiteral("ТОРЕЛ-Тавка 10")));
+}
+
+TEST_F(TMainWindowTest, WorkWindowsAndWhatTheyEnable)
+{
+    Window->ShowWorkWindow(TfrmMainTavka::wwData);
+    EXPECT_FALSE(Window->Action(QStringLiteral("ActionEditPage"))->isEnabled());
+    EXPECT_FALSE(Window->findChild<QWidget*>(QStringLiteral("ViewMenuButton"))->isEnabled());
+    EXPECT_TRUE(Window->findChild<QAction*>(QStringLiteral("ItemData"))->isChecked());
+    Window->findChild<QAction*>(QStringLiteral("ItemDesign"))->trigger();
+    EXPECT_EQ(Window->CurrentWorkWindow(), TfrmMainTavka::wwLabel);
+    EXPECT_TRUE(Window->Action(QStringLiteral("ActionEditPage"))->isEnabled());
+
+    // The data actions follow the table and the panel's selection.
+    EXPECT_FALSE(Window->Action(QStringLiteral("ActionSaveDataToFile"))->isEnabled());
+    LoadExample();
+    EXPECT_TRUE(Window->Action(QStringLiteral("ActionSaveDataToFile"))->isEnabled());
+    EXPECT_FALSE(Window->Action(QStringLiteral("ActionPasteRecord"))->isEnabled());
+    QListView* panel = Window->DataPage().ParamsList();
+    const TParamPanel& entries = Workspace().Table().Panel();
+    for (int row = 0; row < entries.Count(); ++row) {
+        panel->setCurrentIndex(entries.index(row));
+        Window->RefreshAction();
+        const bool data = entries.Entry(row).Tag >= 0;
+        EXPECT_EQ(Window->Action(QStringLiteral("ActionDelParam"))->isEnabled(), data) << entries.Entry(row).Name.toStdString();
+        EXPECT_EQ(Window->Action(QStringLiteral("ActionReNameParam"))->isEnabled(), data);
+    }
+}
+
+TEST_F(TMainWindowTest, ClosingAsksAndTheSettingsSurvive)
+{
+    Window->Designer().SetScaleIndex(0);
+    Window->Designer().SetGridStepIndex(4);
+    Answer([](QWidget* dialog) { Press(dialog, 7); });
+    Window->close();
+    EXPECT_TRUE(Window->isVisible()) << "No keeps the program";
+    EXPECT_EQ(Seen.last(), QStringLiteral("Закрыть программу?"));
+    Answer([](QWidget* dialog) { Press(dialog, 6); });
+    Window->close();
+    EXPECT_FALSE(Window->isVisible());
+    const QString settings = QString::fromUtf8(ReadTestFile(Workspace().OptionProgram().GetTavkaFileSettings()));
+    EXPECT_TRUE(settings.contains(QStringLiteral("<ScaleIndex>0</ScaleIndex>"))) << settings.toStdString();
+    EXPECT_TRUE(settings.contains(QStringLiteral("<GridStepIndex>4</GridStepIndex>")));
+
+    // A new window takes them; "/CLOSE" ends without the question.
+    Window = std::make_unique<TfrmMainTavka>();
+    Window->show();
+    QTest::qWait(20);
+    EXPECT_EQ(Window->Designer().GridStepIndex(), 4);
+    EXPECT_EQ(Window->Designer().ScaleIndex(), 0);
+    Window->CloseWithoutQuestion();
+    EXPECT_FALSE(Window->isVisible());
+}
+
+TEST_F(TMainWindowTest, SettingsDialogTakesItsValuesOnlyOnOk)
+{
+    auto choose = [](QWidget* dialog, bool ok) {
+        dialog->findChild<QRadioButton*>(QStringLiteral("rgDisplayMode1"))->setChecked(true);
+        dialog->findChild<QRadioButton*>(QStringLiteral("rgStartWindow1"))->setChecked(true);
+        Press(dialog, ok ? "btnOk" : "btnCancel");
+    };
+    Answer([&](QWidget* dialog) { choose(dialog, false); });
+    Window->findChild<QAction*>(QStringLiteral("ItemParamProgram"))->trigger();
+    EXPECT_FALSE(Workspace().OptionProgram().FEmbeddedMode);
+    EXPECT_EQ(Workspace().OptionProgram().FActiveTabWindow, 0);
+    Answer([&](QWidget* dialog) { choose(dialog, true); });
+    Window->findChild<QAction*>(QStringLiteral("ItemParamProgram"))->trigger();
+    EXPECT_TRUE(Workspace().OptionProgram().FEmbeddedMode);
+    EXPECT_EQ(Workspace().OptionProgram().FActiveTabWindow, 1);
+    EXPECT_TRUE(Window->windowFlags() & Qt::FramelessWindowHint) << "the embedded mode applies at once";
+}
+
+TEST_F(TMainWindowTest, LanguageMenuStoresTheChoiceAndAsksToRestart)
+{
+    QDir().mkpath(Program + QStringLiteral("locale/en/LC_MESSAGES"));
+    QFile::copy(QStringLiteral(TAVKA_BIN_DIR "/locale/en/LC_MESSAGES/default.mo"), Program + QStringLiteral("locale/en/LC_MESSAGES/default.mo"));
+    auto* menu = Window->findChild<QMenu*>(QStringLiteral("LanguageMenu"));
+    emit menu->aboutToShow();
+    QAction* english = Window->findChild<QAction*>(QStringLiteral("Language_en"));
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->text(), QStringLiteral("English"));
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    Answer([](QWidget* dialog) { Press(dialog, 7); });
+    english->trigger();
+    EXPECT_EQ(Seen, QStringList({"Для применения настроек перезапустите приложение", "Закрыть программу?"}));
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(Workspace().OptionProgram().GetTavkaFileSettings())).contains(QStringLiteral("<Language>en</Language>")));
+}
+
+TEST_F(TMainWindowTest, HelpItems)
+{
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    Window->findChild<QAction*>(QStringLiteral("ItemSaveHelp"))->trigger();
+    EXPECT_TRUE(QFile::exists(Program + QStringLiteral("TavkaHelp.txt")));
+    EXPECT_EQ(Seen.last(), QStringLiteral("Создан файл ") + Program + QStringLiteral("TavkaHelp.txt"));
+
+    QString version;
+    Answer([&](QWidget* dialog) {
+        version = dialog->findChild<QLabel*>(QStringLiteral("lblVersion"))->text();
+        dialog->close();
+    });
+    Window->findChild<QAction*>(QStringLiteral("ItemAbout"))->trigger();
+    EXPECT_EQ(version, QStringLiteral("Версия: 10.0.0"));
+
+    QString reason;
+    Window->SetErrorReporter([&reason, this](const QString& why) {
+        reason = why;
+        return Path(QStringLiteral("reports/one"));
+    });
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    Window->findChild<QAction*>(QStringLiteral("ItemSendReportError"))->trigger();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("Сообщение об ошибке ")));
+    EXPECT_TRUE(Seen.last().contains(Path(QStringLiteral("reports/one"))));
+}
+
+TEST_F(TMainWindowTest, CommandTextsRunInTheWindow)
+{
+    Window->showMinimized();
+    Window->WMCopyData(QStringLiteral("/DATAFILE=" TAVKA_SOURCE_DIR "/examples/parts.tav\r"));
+    EXPECT_EQ(Workspace().Table().RecordCount(), 40);
+    EXPECT_FALSE(Window->isMinimized()) << "a second start brings the window forward";
+    // A silent export steps the window aside.
+    Window->WMCopyData(QStringLiteral("/SILENT /PRINT_RANGE=1,1 /EX_PDF=%1").arg(Path(QStringLiteral("one.pdf"))));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("one.pdf"))));
+    EXPECT_TRUE(Window->isMinimized());
+}

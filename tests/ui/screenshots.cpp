@@ -1,0 +1,155 @@
+// Writes a picture of every window and dialog of the program, to look at:
+//   tavka_screenshots <folder> [language]
+// (QT_SCALE_FACTOR=2 for the 200 % pictures). Not a test: a tool.
+
+#include "support/test_environment.h"
+#include "ui/data_page/data_page.h"
+#include "ui/designer/designer_scene.h"
+#include "ui/designer/designer_window.h"
+#include "ui/designer/object_editors.h"
+#include "ui/designer/page_setup_dialog.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/constant_params_dialog.h"
+#include "ui/dialogs/message_service.h"
+#include "ui/dialogs/settings_dialog.h"
+#include "ui/dialogs/universal_selector.h"
+#include "ui/main_window/main_window.h"
+#include "ui/preview/preview_window.h"
+#include "domain/files/program_options.h"
+#include "domain/files/program_paths.h"
+#include "domain/table/data_table.h"
+#include "layout/layout_objects.h"
+#include "layout/print_layout.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+QString gFolder;
+
+void Save(QWidget* widget, const QString& name)
+{
+    QApplication::processEvents();
+    widget->grab().save(gFolder + u'/' + name + QStringLiteral(".png"));
+}
+
+// Shows a dialog, pictures it, closes it.
+void Picture(QWidget* dialog, const QString& name)
+{
+    dialog->show();
+    QApplication::processEvents();
+    Save(dialog, name);
+    dialog->close();
+}
+
+// Pictures the next modal window a call opens, then closes it.
+void PictureModal(const QString& name, const std::function<void()>& open)
+{
+    QTimer::singleShot(300, [name] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            Save(modal, name);
+            modal->close();
+        }
+    });
+    open();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    gFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    const QString language = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("ru");
+    QDir().mkpath(gFolder);
+    TTestEnvironment::Init(argc, argv);
+    TProgramPaths::SetExePath(QStringLiteral(TAVKA_BIN_DIR));
+    const QString appData = TTestEnvironment::TempFolder();
+    TProgramPaths::SetAppDataPath(appData);
+    WriteTestFile(appData + QStringLiteral("/TavkaSettings.xml"),
+                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Documents><DesignParam><ScaleIndex>0</ScaleIndex>"
+                                 "<GridStepIndex>2</GridStepIndex><Width>1280</Width><Height>800</Height><Language>%1</Language>"
+                                 "</DesignParam></Documents>").arg(language).toUtf8());
+
+    TfrmMainTavka window;
+    window.SetStartupCommandText(QStringLiteral("/DATAFILE=" TAVKA_SOURCE_DIR "/examples/parts.tav\r"));
+    window.SetCommandRunner([&window](const QString& text) { window.Workspace().ReadParamExecuting(text); });
+    window.resize(1280, 800);
+    window.show();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    TTavkaWorkspace& workspace = window.Workspace();
+    window.ShowWorkWindow(TfrmMainTavka::wwLabel);
+    Save(&window, QStringLiteral("main-label"));
+    window.Designer().Scene().SelectNames({QStringLiteral("PartName")});
+    window.Designer().InspectorAction()->setChecked(true);
+    Save(&window, QStringLiteral("main-label-inspector"));
+    window.Designer().InspectorAction()->setChecked(false);
+    window.Designer().findChild<QWidget*>(QStringLiteral("cbShowData"))->setProperty("checked", true);
+    Save(&window, QStringLiteral("main-label-data"));
+    window.ShowWorkWindow(TfrmMainTavka::wwData);
+    Save(&window, QStringLiteral("main-data"));
+    workspace.ActionShowErrorDataExecute();
+    Save(&window, QStringLiteral("main-data-checked"));
+
+    for (const char* menu : {"FileMenu", "ViewMenu", "LanguageMenu", "HelpMenu"}) {
+        auto* popup = window.findChild<QMenu*>(QString::fromLatin1(menu));
+        popup->popup(QPoint(0, 0));
+        Save(popup, QStringLiteral("menu-") + QString::fromLatin1(menu));
+        popup->hide();
+    }
+
+    {
+        TfrmSetting settings(workspace, &window);
+        Picture(&settings, QStringLiteral("dialog-settings"));
+        TfrmAbout about(&window);
+        Picture(&about, QStringLiteral("dialog-about"));
+        TfrmPageSetup page(workspace.ParamTavka, 80, 50, &window);
+        Picture(&page, QStringLiteral("dialog-page-setup"));
+        TfrmConstantParams constants(workspace, QStringLiteral("Цех=Сборка\r\nКромка по умолчанию=ПВХ 2мм\r\n"), &window);
+        Picture(&constants, QStringLiteral("dialog-constants"));
+        TfrmEditPostParam entry(QStringLiteral("Цех"), QStringLiteral("Сборка"), false, &window);
+        Picture(&entry, QStringLiteral("dialog-constant-entry"));
+        TfrmUniversalSelector selector(TfrmUniversalSelector::twCheckList, QStringLiteral("Фильтр: Материал"),
+                                       {{QStringLiteral("ЛДСП Egger H1145"), {}, true}, {QStringLiteral("ХДФ белый"), {}, false}},
+                                       &window);
+        Picture(&selector, QStringLiteral("dialog-selector"));
+        TMemoEditor memo(QStringLiteral("Заказ [Номер заказа]"), {QStringLiteral("Номер заказа"), QStringLiteral("Материал")}, &window);
+        Picture(&memo, QStringLiteral("dialog-memo-editor"));
+        auto* barcode = static_cast<layout::TBarcodeView*>(workspace.Shablon().FindObject(QStringLiteral("PartBarcode")));
+        TBarcodeEditor barcodeEditor(*barcode, {QStringLiteral("ID детали")}, &window);
+        Picture(&barcodeEditor, QStringLiteral("dialog-barcode-editor"));
+        layout::TPictureView picture;
+        TPictureEditor pictureEditor(picture, {QStringLiteral("Материал")}, &window);
+        Picture(&pictureEditor, QStringLiteral("dialog-picture-editor"));
+    }
+    PictureModal(QStringLiteral("message-question"), [] { TDialogs::MsgDlgYesNo(QStringLiteral("Закрыть программу?")); });
+    PictureModal(QStringLiteral("message-error"), [] {
+        TDialogs::ErrBox(QStringLiteral("Не удалось открыть шаблон /home/цех/шаблоны/деталь.tvx: the value \"1e300\" of Left is outside the range this program accepts"));
+    });
+    PictureModal(QStringLiteral("message-info"), [] { TDialogs::MsgBox(QStringLiteral("Создан файл /opt/tavka/TavkaHelp.txt")); });
+
+    // The preview of the example data.
+    workspace.Table().SetGroupedByError(false);
+    layout::TPreparedReport report;
+    workspace.ViewFinalReport(report);
+    TPreviewWindow preview(report, workspace, &window);
+    preview.resize(1200, 800);
+    preview.show();
+    QApplication::processEvents();
+    Save(&preview, QStringLiteral("preview"));
+    preview.Find(QStringLiteral("З-102-17"));
+    Save(&preview, QStringLiteral("preview-found"));
+    preview.close();
+    return 0;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "support/test_environment.h"
+#include "ui/main_window/main_window.h"
+#include "domain/files/program_paths.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+// The main window as the program starts it, in a program folder of its
+// own (with the default template) and a per-user folder of its own.
+// Modal dialogs are answered by handlers queued with Answer(), in order;
+// a test fails when a handler was never used or a dialog came unasked.
+class TUiTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Folder = TTestEnvironment::TempFolder();
+        Program = Folder + QStringLiteral("/program/");
+        QDir().mkpath(Program);
+        QFile::copy(QStringLiteral(TAVKA_SOURCE_DIR "/resources/TavkiShab.tv"), Program + QStringLiteral("TavkiShab.tv"));
+        TProgramPaths::SetExePath(Program);
+        TProgramPaths::SetAppDataPath(Folder + QStringLiteral("/appdata"));
+        FWatch = std::make_unique<QTimer>();
+        FWatch->setInterval(10);
+        QObject::connect(FWatch.get(), &QTimer::timeout, [this] { AnswerModal(); });
+        FWatch->start();
+        Window = std::make_unique<TfrmMainTavka>();
+        Window->SetCommandRunner([this](const QString& text) { Window->Workspace().ReadParamExecuting(text); });
+        Window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        QTest::qWait(20);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(FHandlers.empty()) << FHandlers.size() << " expected dialog(s) never came";
+        EXPECT_EQ(FUnasked, 0) << "dialogs came that no test expected";
+        Window.reset();
+        FWatch.reset();
+    }
+
+    TTavkaWorkspace& Workspace() const { return Window->Workspace(); }
+    QString Path(const QString& name) const { return Folder + u'/' + name; }
+    void LoadExample() { ASSERT_TRUE(Workspace().OpenDataFile(QStringLiteral(TAVKA_SOURCE_DIR "/examples/parts.tav"))); }
+
+    // The next modal dialog goes to the handler.
+    void Answer(std::function<void(QWidget*)> handler) { FHandlers.push_back(std::move(handler)); }
+    // Presses a task-dialog button by its result, or a push button by its
+    // object name.
+    static void Press(QWidget* dialog, int result)
+    {
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("TaskDialogButton%1").arg(result));
+        ASSERT_NE(button, nullptr) << "no button " << result;
+        button->click();
+    }
+    static void Press(QWidget* dialog, const char* name)
+    {
+        auto* button = dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << "no button " << name;
+        button->click();
+    }
+    // The text of a task dialog.
+    static QString Content(QWidget* dialog);
+
+    QString Folder;
+    QString Program;
+    std::unique_ptr<TfrmMainTavka> Window;
+    QStringList Seen; // the texts of the task dialogs answered
+
+private:
+    void AnswerModal()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == FLastModal)
+            return;
+        FLastModal = modal;
+        if (modal->objectName() == QLatin1String("TaskDialog"))
+            Seen.append(Content(modal));
+        if (FHandlers.empty()) {
+            ++FUnasked;
+            modal->close();
+            return;
+        }
+        auto handler = std::move(FHandlers.front());
+        FHandlers.pop_front();
+        // Not inside the timer: the handler may open dialogs of its own.
+        QTimer::singleShot(0, modal, [handler, modal] { handler(modal); });
+    }
+
+    std::unique_ptr<QTimer> FWatch;
+    std::deque<std::function<void(QWidget*)>> FHandlers;
+    QPointer<QWidget> FLastModal;
+    int FUnasked = 0;
+};
+
+#include <QLabel>
+
+inline QString TUiTest::Content(QWidget* dialog)
+{
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("TaskDialogContent"));
+    return label ? label->text() : QString();
+}
