@@ -46,12 +46,16 @@ void TTavkaWorkspace::CopyRecords(const std::vector<int>& selectedRecords)
 
 std::vector<int> TTavkaWorkspace::PasteRecords(int focusedRecord)
 {
-    struct TClearBuffer
+    std::vector<int> pasted;
     {
-        QStringList& Buffer;
-        ~TClearBuffer() { Buffer.clear(); }
-    } clearBuffer{FBufferRecord};
-    std::vector<int> pasted = FTable->PasteRecords(FBufferRecord, focusedRecord);
+        // The buffer is emptied also when the paste fails part-way.
+        struct TClearBuffer
+        {
+            QStringList& Buffer;
+            ~TClearBuffer() { Buffer.clear(); }
+        } clearBuffer{FBufferRecord};
+        pasted = FTable->PasteRecords(FBufferRecord, focusedRecord);
+    }
     emit TableStateChanged();
     return pasted;
 }

@@ -120,8 +120,23 @@ const std::vector<TCellStore::Id>& TCellStore::Ranks(bool numeric) const
         for (const QString& text : FPool)
             keys.push_back(collator.sortKey(text));
     }
+    // Texts that are numbers (sizes, counts; either decimal separator)
+    // compare by their value, "176" before "1568", and come before texts.
+    std::vector<double> values(FPool.size());
+    std::vector<bool> isNumber(FPool.size(), false);
+    for (size_t i = 0; i < FPool.size(); ++i) {
+        bool ok = false;
+        values[i] = QString(FPool[i]).replace(u',', u'.').trimmed().toDouble(&ok);
+        isNumber[i] = ok;
+    }
     auto compare = [&](Id a, Id b) {
-        return numeric ? CompareCellTexts(FPool[a], FPool[b], true) : keys[a].compare(keys[b]);
+        if (numeric)
+            return CompareCellTexts(FPool[a], FPool[b], true);
+        if (isNumber[a] && isNumber[b])
+            return values[a] < values[b] ? -1 : (values[a] > values[b] ? 1 : keys[a].compare(keys[b]));
+        if (isNumber[a] != isNumber[b])
+            return isNumber[a] ? -1 : 1;
+        return keys[a].compare(keys[b]);
     };
     std::stable_sort(order.begin(), order.end(), [&](Id a, Id b) { return compare(a, b) < 0; });
     // Texts that compare equal share a rank, so the view's stable sort keeps

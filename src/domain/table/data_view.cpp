@@ -19,6 +19,7 @@ void TDataView::SetRecordFilter(TRecordFilter filter)
 {
     FFilter = std::move(filter);
     invalidateRowsFilter();
+    emit FilterChanged();
 }
 
 bool TDataView::lessThan(const QModelIndex& left, const QModelIndex& right) const
@@ -39,6 +40,7 @@ void TDataView::SetColumnFilter(const QString& caption, const QStringList& value
         FColumnFilterOrder.append(caption);
     }
     invalidateRowsFilter();
+    emit FilterChanged();
 }
 
 void TDataView::ClearColumnFilters()
@@ -48,6 +50,7 @@ void TDataView::ClearColumnFilters()
     FColumnFilters.clear();
     FColumnFilterOrder.clear();
     invalidateRowsFilter();
+    emit FilterChanged();
 }
 
 QStringList TDataView::ColumnFilterCaptions() const

@@ -36,6 +36,10 @@ public:
     QStringList ColumnFilterCaptions() const;
     QStringList ColumnFilterValues(const QString& caption) const;
 
+signals:
+    // The row filter or a column filter changed.
+    void FilterChanged();
+
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -327,9 +327,10 @@ void TDataPage::ConnectActions()
         RefreshFilterBar();
         RefreshFooter();
     });
-    connect(&table.View(), &QAbstractItemModel::layoutChanged, this, [this] {
+    connect(&table.View(), &TDataView::FilterChanged, this, [this] {
         // A filter changed: the record line counts what the view shows.
         RefreshFilterBar();
+        RefreshFooter();
         FSum->setText(FilterChangedFooter(FWorkspace.Table(), FocusedRecord()));
     });
     connect(&workspace, &TTavkaWorkspace::MoveDataChanged, this, [this](bool move) {

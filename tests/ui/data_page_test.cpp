@@ -1,0 +1,253 @@
+#include "ui_fixture.h"
+
+#include "support/qt_print.h"
+
+#include "ui/data_page/data_page.h"
+#include "ui/data_page/error_group_model.h"
+#include "ui/dialogs/constant_params_dialog.h"
+#include "domain/params/param_list.h"
+#include "domain/table/data_table.h"
+#include "domain/table/data_view.h"
+#include "domain/table/param_panel.h"
+#include "layout/layout_objects.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+class TDataPageTest : public TUiTest
+{
+protected:
+    void SetUp() override
+    {
+        TUiTest::SetUp();
+        LoadExample();
+        Window->ShowWorkWindow(TfrmMainTavka::wwData);
+        Grid = Window->DataPage().Grid();
+    }
+
+    int Column(const QString& caption) const
+    {
+        return Workspace().Table().IndexOfColumn(Workspace().Table().FindColumnByName(caption));
+    }
+    QString Cell(int row, const QString& caption) const
+    {
+        return Grid->model()->index(row, Column(caption)).data().toString();
+    }
+    void SelectRows(std::initializer_list<int> rows)
+    {
+        Grid->selectionModel()->clearSelection();
+        for (int row : rows)
+            Grid->selectionModel()->select(Grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        Grid->selectionModel()->setCurrentIndex(Grid->model()->index(*rows.begin(), 0), QItemSelectionModel::NoUpdate);
+    }
+    // Types a name into the input box and confirms it.
+    static void TypeName(QWidget* dialog, const QString& name)
+    {
+        auto* input = qobject_cast<QInputDialog*>(dialog);
+        ASSERT_NE(input, nullptr);
+        input->setTextValue(name);
+        input->accept();
+    }
+
+    QTreeView* Grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(TDataPageTest, SortingAndBothFiltersWorkTogether)
+{
+    EXPECT_EQ(Grid->model()->rowCount(), 40);
+    EXPECT_EQ(Window->findChild<QLabel*>(QStringLiteral("lblSum"))->text(), QStringLiteral("Запись: 0 из 40"));
+    // A click on the header sorts.
+    QHeaderView* header = Grid->header();
+    const int length = Column(QStringLiteral("Длина детали"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(length) + 5, 5));
+    EXPECT_EQ(Cell(0, QStringLiteral("Длина детали")), QStringLiteral("176"));
+
+    // The person's column filter and "/FILTER=" apply together; clearing
+    // one leaves the other.
+    Window->DataPage().FilterColumn(Column(QStringLiteral("Толщина")), {QStringLiteral("3,2")});
+    EXPECT_EQ(Grid->model()->rowCount(), 3);
+    Window->WMCopyData(QStringLiteral("/FILTER=Номер заказа=З-103"));
+    EXPECT_EQ(Grid->model()->rowCount(), 1);
+    Window->findChild<QToolButton*>(QStringLiteral("btnClearColumnFilters"))->click();
+    EXPECT_EQ(Grid->model()->rowCount(), 20) << "only /FILTER= is left";
+    Window->DataPage().FilterColumn(Column(QStringLiteral("Толщина")), {QStringLiteral("18")});
+    EXPECT_EQ(Grid->model()->rowCount(), 4);
+    Window->findChild<QToolButton*>(QStringLiteral("btnClearRowFilter"))->click();
+    EXPECT_EQ(Grid->model()->rowCount(), 4) << "only the column filter is left";
+    EXPECT_TRUE(Window->findChild<QLabel*>(QStringLiteral("lblFilter"))->text().contains(QStringLiteral("Толщина")));
+
+    // "/NOMOVE_DATA": no sorting by the person.
+    Window->WMCopyData(QStringLiteral("/NOMOVE_DATA"));
+    EXPECT_FALSE(header->sectionsClickable());
+}
+
+TEST_F(TDataPageTest, EditModeTakesTypedValuesAndRefusesTextForCopies)
+{
+    Window->Action(QStringLiteral("ActionEditData"))->trigger();
+    EXPECT_EQ(Grid->selectionBehavior(), QAbstractItemView::SelectItems);
+    const QModelIndex material = Grid->model()->index(0, Column(QStringLiteral("Материал")));
+    Grid->setCurrentIndex(material);
+    Grid->edit(material);
+    auto* editor = Grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Фанера 18"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(10); // the editor commits when the event loop turns
+    EXPECT_EQ(Workspace().Table().CellText(0, Workspace().Table().FindColumnByName(QStringLiteral("Материал"))),
+              QStringLiteral("Фанера 18"));
+
+    const QModelIndex copies = Grid->model()->index(0, Column(QStringLiteral("Копий")));
+    const QString before = copies.data().toString();
+    Grid->setCurrentIndex(copies);
+    Grid->edit(copies);
+    editor = Grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("три"));
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(50);
+    ASSERT_FALSE(Seen.isEmpty());
+    EXPECT_TRUE(Seen.last().contains(QStringLiteral("только целое число")));
+    EXPECT_EQ(copies.data().toString(), before);
+    // Computed columns stay read-only.
+    EXPECT_FALSE(Grid->model()->index(0, Column(QStringLiteral("№"))).flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(TDataPageTest, CopyPasteDeleteAndDuplicates)
+{
+    SelectRows({0, 1});
+    Grid->setFocus();
+    QTest::keyClick(Grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(Window->Action(QStringLiteral("ActionPasteRecord"))->isEnabled());
+    QTest::keyClick(Grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Workspace().Table().RecordCount(), 42);
+    EXPECT_FALSE(Window->Action(QStringLiteral("ActionPasteRecord"))->isEnabled()) << "the buffer is emptied";
+
+    // The two pasted copies go again; each original counts 2 now.
+    Window->Action(QStringLiteral("ActionDeleteDuplicate"))->trigger();
+    EXPECT_EQ(Workspace().Table().RecordCount(), 40);
+    EXPECT_EQ(Workspace().Table().CellText(Workspace().Table().RecordCount() - 1, Workspace().Table().Copies()), QStringLiteral("1"));
+
+    SelectRows({0});
+    Answer([](QWidget* dialog) { Press(dialog, 7); });
+    QTest::keyClick(Grid, Qt::Key_Delete);
+    EXPECT_EQ(Workspace().Table().RecordCount(), 40) << "No leaves the records";
+    Answer([](QWidget* dialog) { Press(dialog, 6); });
+    QTest::keyClick(Grid, Qt::Key_Delete);
+    EXPECT_EQ(Workspace().Table().RecordCount(), 39);
+    EXPECT_EQ(Seen.last(), QStringLiteral("Вы действительно хотите удалить выделенные записи?"));
+}
+
+TEST_F(TDataPageTest, ParametersAreAddedRenamedAndDeleted)
+{
+    Answer([](QWidget* dialog) { TypeName(dialog, QStringLiteral("Кант")); });
+    Window->Action(QStringLiteral("ActionAddParam"))->trigger();
+    ASSERT_GE(Column(QStringLiteral("Кант")), 0);
+    EXPECT_EQ(Workspace().Table().FindColumnByName(QStringLiteral("Кант"))->Width, 60);
+
+    // A name in use is refused, the unchanged one too.
+    Answer([](QWidget* dialog) { TypeName(dialog, QStringLiteral("Материал")); });
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    Window->Action(QStringLiteral("ActionAddParam"))->trigger();
+    EXPECT_EQ(Seen.last(), QStringLiteral("Параметр с таким именем уже существует"));
+
+    QListView* panel = Window->DataPage().ParamsList();
+    const TParamPanel& entries = Workspace().Table().Panel();
+    for (int row = 0; row < entries.Count(); ++row) {
+        if (entries.Entry(row).Name == QStringLiteral("Кант"))
+            panel->setCurrentIndex(entries.index(row));
+    }
+    Answer([](QWidget* dialog) { TypeName(dialog, QStringLiteral("Кант")); });
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    Window->Action(QStringLiteral("ActionReNameParam"))->trigger();
+    EXPECT_EQ(Seen.last(), QStringLiteral("Параметр с таким именем уже существует"));
+    Answer([](QWidget* dialog) { TypeName(dialog, QStringLiteral("Кант торца")); });
+    Window->Action(QStringLiteral("ActionReNameParam"))->trigger();
+    EXPECT_GE(Column(QStringLiteral("Кант торца")), 0);
+    EXPECT_NE(Workspace().Params().ParamByName(QStringLiteral("Кант торца")), nullptr);
+
+    Answer([](QWidget* dialog) { Press(dialog, 6); });
+    Window->Action(QStringLiteral("ActionDelParam"))->trigger();
+    EXPECT_EQ(Seen.last(), QStringLiteral("Вы действительно хотите удалить параметр Кант торца?"));
+    EXPECT_LT(Column(QStringLiteral("Кант торца")), 0);
+    EXPECT_EQ(Workspace().Table().RecordCount(), 40);
+    EXPECT_EQ(Cell(0, QStringLiteral("Материал")), QStringLiteral("ЛДСП Egger H1145 Дуб Бардолино")) << "other data untouched";
+}
+
+TEST_F(TDataPageTest, TheConstantDialogDefinesAConstant)
+{
+    Answer([this](QWidget* dialog) {
+        auto* constants = qobject_cast<TfrmConstantParams*>(dialog);
+        ASSERT_NE(constants, nullptr);
+        // The entry dialog refuses an empty value, then takes one.
+        Answer([](QWidget* entry) {
+            entry->findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Цех"));
+            Press(entry, "btnOk");
+        });
+        Answer([this](QWidget* message) {
+            Press(message, 1);
+            Answer([](QWidget* entry) {
+                entry->findChild<QLineEdit*>(QStringLiteral("edValue"))->setText(QStringLiteral("Сборка"));
+                Press(entry, "btnOk");
+            });
+        });
+        constants->AddParam();
+        Press(dialog, "btnOk");
+    });
+    Window->Action(QStringLiteral("ActionFixParams"))->trigger();
+    EXPECT_TRUE(Seen.contains(QStringLiteral("Введите значение параметра")));
+    ASSERT_GE(Column(QStringLiteral("Цех")), 0);
+    EXPECT_TRUE(Workspace().Table().FindColumnByName(QStringLiteral("Цех"))->Visible);
+    EXPECT_EQ(Cell(3, QStringLiteral("Цех")), QStringLiteral("Сборка"));
+}
+
+TEST_F(TDataPageTest, ACheckGroupsTheRowsUnderTheirErrors)
+{
+    // An EAN-13 barcode fed by the order number: letters are refused.
+    auto barcode = std::make_unique<layout::TBarcodeView>();
+    barcode->Name = QStringLiteral("Ean");
+    barcode->BarType = QStringLiteral("bcCodeEAN13");
+    barcode->Expression = QStringLiteral("[Номер заказа]");
+    barcode->Width = barcode->Height = 40;
+    Workspace().Shablon().FirstReportPage()->AddChild(std::move(barcode));
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    Window->Action(QStringLiteral("ActionShowErrorData"))->trigger();
+    EXPECT_EQ(Seen.last(), QStringLiteral("Найдены ошибки в данных для тавки"));
+    const TErrorGroupModel& rows = Window->DataPage().Rows();
+    ASSERT_TRUE(rows.Grouped());
+    ASSERT_EQ(rows.GroupCount(), 1);
+    EXPECT_EQ(Grid->model()->index(0, 0).data().toString(),
+              QStringLiteral("Ошибка: Данные содержат буквы, а выбранный штрихкод может содержать только цифры (записей: 40)"));
+    EXPECT_EQ(Grid->model()->rowCount(Grid->model()->index(0, 0)), 40);
+    EXPECT_TRUE(Grid->isColumnHidden(Workspace().Table().IndexOfColumn(Workspace().Table().ErrorColumn())));
+    EXPECT_TRUE(Grid->isExpanded(Grid->model()->index(0, 0)));
+    EXPECT_EQ(Window->findChild<QLabel*>(QStringLiteral("lblSum"))->text(), QStringLiteral("Запись: 0 из 40"))
+        << "group rows counted, the grouping column not";
+    // The selection of rows under a group gives their records.
+    Grid->selectionModel()->select(Grid->model()->index(2, 0, Grid->model()->index(0, 0)),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(Window->DataPage().SelectedRecords(), std::vector<int>({2}));
+}
+
+TEST_F(TDataPageTest, ControlsCarryTheirNames)
+{
+    for (const char* name : {"DateGrid", "lbParamsData", "lblSum", "lblCountParams", "tbData"}) {
+        bool found = false;
+        for (QWidget* widget : Window->findChildren<QWidget*>())
+            found = found || widget->accessibleName() == QLatin1String(name);
+        EXPECT_TRUE(found) << name;
+    }
+}
