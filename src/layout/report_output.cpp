@@ -153,8 +153,10 @@ void PaintPages(TDevice& device, QPainter& painter, const TPreparedReport& repor
         painter.scale(scale, scale);
         PaintPreparedPage(painter, report, page, context);
         painter.restore();
-        if (progress && !progress(page + 1, report.PageCount()))
+        if (progress && !progress(page + 1, report.PageCount())) {
+            result.Cancelled = true;
             break;
+        }
     }
     result.Issues = std::move(context.Issues);
 }
@@ -194,6 +196,11 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
             result.Error = QStringLiteral("cannot write %1").arg(path);
             return result;
         }
+    }
+    if (result.Cancelled) {
+        // A stopped export leaves no half document behind.
+        file.cancelWriting();
+        return result;
     }
     if (!file.commit()) {
         result.Ok = false;
@@ -286,8 +293,10 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
             break;
         }
         result.Files.append(path);
-        if (progress && !progress(page + 1, report.PageCount()))
+        if (progress && !progress(page + 1, report.PageCount())) {
+            result.Cancelled = true;
             break;
+        }
     }
     result.Issues = std::move(context.Issues);
     return result;
@@ -321,7 +330,9 @@ TOutputResult PrintReport(const TPreparedReport& report, const QString& printerN
         return result;
     }
     PaintPages(printer, painter, report, progress, result);
-    if (!painter.end()) {
+    if (result.Cancelled)
+        printer.abort();
+    if (!painter.end() && !result.Cancelled) {
         result.Ok = false;
         result.Error = QStringLiteral("printing on \"%1\" failed").arg(info.printerName());
     }

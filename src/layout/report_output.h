@@ -20,6 +20,7 @@ using TProgress = std::function<bool(int done, int total)>;
 struct TOutputResult
 {
     bool Ok = true;
+    bool Cancelled = false; // the progress callback asked to stop
     QString Error;
     QStringList Files;
     std::vector<TRenderIssue> Issues; // e.g. barcodes that could not be encoded

@@ -481,6 +481,15 @@ TEST(Render, OutputsNameTheFileTheyCannotWriteAndWhy)
     TPreparedReport empty;
     EXPECT_FALSE(ExportPdf(empty, existing).Ok);
     EXPECT_EQ(ReadTestFile(existing), QByteArray("old"));
+
+    // So does one the user stopped; stopped image export says how far it got.
+    const TOutputResult stopped = ExportPdf(report, existing, QStringLiteral("labels"), [](int, int) { return false; });
+    EXPECT_TRUE(stopped.Ok && stopped.Cancelled);
+    EXPECT_EQ(ReadTestFile(existing), QByteArray("old"));
+    const TOutputResult images = ExportImages(report, TTestEnvironment::TempFolder(), QStringLiteral("stop"),
+                                              QStringLiteral(".png"), 96, true, [](int, int) { return false; });
+    EXPECT_TRUE(images.Cancelled);
+    EXPECT_EQ(images.Files.size(), 1);
 }
 
 TEST(Render, ALandscapeStandardSheetPrintsLandscape)

@@ -2,6 +2,7 @@
 
 // Readable failure messages for Qt values in GoogleTest assertions.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,4 +19,9 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
     for (qsizetype i = 0; i < list.size(); ++i)
         *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
     *os << ']';
+}
+
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << '"' << bytes.toStdString() << '"';
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -85,7 +86,8 @@ private:
     void AnswerModal()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == FLastModal)
+        // Progress windows ask nothing; a test stops them itself if it wants.
+        if (!modal || modal == FLastModal || qobject_cast<QProgressDialog*>(modal))
             return;
         FLastModal = modal;
         if (modal->objectName() == QLatin1String("TaskDialog"))

@@ -326,12 +326,21 @@ void TZOrderCommand::redo()
 
 void TZOrderCommand::undo()
 {
-    // Restored lowest index first, so every index means what it meant.
+    // The moved objects go out first; then each goes back to its old index,
+    // lowest first, so every index means what it meant before the move.
     std::vector<std::pair<QString, int>> order = FBefore;
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<std::pair<TLayoutObject*, std::unique_ptr<TLayoutObject>>> taken;
     for (const auto& [name, index] : order) {
-        if (TLayoutObject* object = FDocument.Find(name))
-            MoveToIndex(*object, index);
+        TLayoutObject* object = FDocument.Find(name);
+        if (object && object->Parent()) {
+            TLayoutObject* parent = object->Parent();
+            taken.emplace_back(parent, parent->TakeChild(object));
+        }
+    }
+    for (size_t i = 0; i < taken.size(); ++i) {
+        TLayoutObject* added = taken[i].first->AddChild(std::move(taken[i].second));
+        MoveToIndex(*added, order[i].second);
     }
     FDocument.NotifyChanged(FNames, true);
 }

@@ -65,6 +65,11 @@ public:
     double GridStepMm() const { return FGridStepMm; }
     void SetGridStepMm(double step);
     bool GridVisible() const { return FGridVisible; }
+    void SetGridVisible(bool visible)
+    {
+        FGridVisible = visible;
+        update();
+    }
 
     // "Show data": texts and barcodes take the values of a record instead
     // of their [Name]. The resolver answers a variable's value.

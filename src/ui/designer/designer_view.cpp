@@ -315,7 +315,11 @@ void TDesignerView::mouseReleaseEvent(QMouseEvent* event)
         QGraphicsView::mouseReleaseEvent(event);
         return;
     }
-    if (FDrag == TDrag::Rubber) {
+    const QPointF scenePos = mapToScene(event->position().toPoint());
+    if ((FDrag == TDrag::Move || FDrag == TDrag::Resize) && (scenePos - FPressScene).manhattanLength() * transform().m11() >= 2) {
+        // The last position with the keys held now (Alt: no snapping).
+        ApplyDrag(scenePos, event->modifiers());
+    } else if (FDrag == TDrag::Rubber) {
         // Objects wholly inside the band are selected.
         for (TObjectItem* item : FScene.ObjectItems()) {
             const QRectF box = QRectF(item->pos(), QSizeF(item->Object()->Width, item->Object()->Height)).normalized();

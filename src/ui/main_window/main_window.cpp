@@ -64,8 +64,10 @@ TfrmMainTavka::~TfrmMainTavka()
 void TfrmMainTavka::ConnectWorkspace()
 {
     TTavkaWorkspace& workspace = *FWorkspace;
-    connect(&workspace, &TTavkaWorkspace::CaptionChanged, this, &QWidget::setWindowTitle);
-    setWindowTitle(workspace.Caption().isEmpty() ? _("ТОРЕЛ-Тавка 10") : workspace.Caption());
+    // "[*]": the mark of unsaved changes of the template.
+    connect(&workspace, &TTavkaWorkspace::CaptionChanged, this,
+            [this](const QString& caption) { setWindowTitle(caption + QStringLiteral("[*]")); });
+    setWindowTitle((workspace.Caption().isEmpty() ? _("ТОРЕЛ-Тавка 10") : workspace.Caption()) + QStringLiteral("[*]"));
     connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TfrmMainTavka::RefreshAction);
     connect(&workspace, &TTavkaWorkspace::WorkWindowRequested, this,
             [this](int window) { ShowWorkWindow(window == 0 ? wwLabel : wwData); });

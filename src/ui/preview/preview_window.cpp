@@ -386,15 +386,21 @@ bool TPreviewWindow::RunOutput(const QString& title, const std::function<bool(co
     });
 }
 
+bool TPreviewWindow::ReportOutput(const TOutputResult& result, const QString& done)
+{
+    if (!result.Ok) {
+        TDialogs::ErrBox(_("Ошибка при печати %s", {result.Error}));
+        return false;
+    }
+    FStatus->setText(result.Cancelled ? _("Прервано пользователем") : done);
+    return !result.Cancelled;
+}
+
 bool TPreviewWindow::PrintTo(const QString& printer)
 {
     return RunOutput(_("Печать"), [this, &printer](const auto& progress) {
         const TOutputResult result = PrintReport(FReport, printer, QStringLiteral("labels"), progress);
-        if (!result.Ok)
-            TDialogs::ErrBox(_("Ошибка при печати %s", {result.Error}));
-        else
-            FStatus->setText(_("Отправлено на принтер %s", {printer}));
-        return result.Ok;
+        return ReportOutput(result, _("Отправлено на принтер %s", {printer}));
     });
 }
 
@@ -411,11 +417,7 @@ bool TPreviewWindow::ExportPdfTo(const QString& path)
 {
     return RunOutput(_("Экспорт в PDF"), [this, &path](const auto& progress) {
         const TOutputResult result = layout::ExportPdf(FReport, path, QStringLiteral("labels"), progress);
-        if (!result.Ok)
-            TDialogs::ErrBox(_("Ошибка при печати %s", {result.Error}));
-        else
-            FStatus->setText(_("Записан файл %s", {path}));
-        return result.Ok;
+        return ReportOutput(result, _("Записан файл %s", {path}));
     });
 }
 
@@ -424,11 +426,7 @@ bool TPreviewWindow::ExportImagesTo(const QString& folder, const QString& extens
     // The rules of silent image export: "label.N", 300 dpi, black and white.
     return RunOutput(_("Экспорт в рисунки"), [this, &folder, &extension](const auto& progress) {
         const TOutputResult result = layout::ExportImages(FReport, folder, QStringLiteral("label"), extension, 300, true, progress);
-        if (!result.Ok)
-            TDialogs::ErrBox(_("Ошибка при печати %s", {result.Error}));
-        else
-            FStatus->setText(_("Записано рисунков: %d в папку %s", {static_cast<int>(result.Files.size()), folder}));
-        return result.Ok;
+        return ReportOutput(result, _("Записано рисунков: %d в папку %s", {static_cast<int>(result.Files.size()), folder}));
     });
 }
 

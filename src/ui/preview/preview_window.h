@@ -14,6 +14,7 @@ class TTavkaWorkspace;
 
 namespace layout {
 class TPreparedReport;
+struct TOutputResult;
 }
 
 // The preview of a print run (modal): the prepared sheets as they print,
@@ -60,6 +61,8 @@ private:
     void QuickExport();
     // Runs an output with a progress window; false when it failed (said).
     bool RunOutput(const QString& title, const std::function<bool(const std::function<bool(int, int)>&)>& output);
+    // Says the outcome: an error box, or the status line.
+    bool ReportOutput(const layout::TOutputResult& result, const QString& done);
 
     const layout::TPreparedReport& FReport;
     TTavkaWorkspace& FWorkspace;

@@ -1,0 +1,314 @@
+#include "ui_fixture.h"
+
+#include "support/qt_print.h"
+#include "support/tools.h"
+#include "ui/designer/designer_commands.h"
+#include "ui/designer/designer_scene.h"
+#include "ui/designer/designer_window.h"
+#include "ui/designer/object_inspector.h"
+#include "ui/designer/page_setup_dialog.h"
+#include "ui/designer/parameter_panel.h"
+#include "layout/layout_xml.h"
+#include "layout/print_layout.h"
+#include "layout/report_output.h"
+#include "layout/units.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QUndoStack>
+
+using namespace layout;
+
+namespace {
+
+class TDesignerTest : public TUiTest
+{
+protected:
+    void SetUp() override
+    {
+        TUiTest::SetUp();
+        Window->ShowWorkWindow(TfrmMainTavka::wwLabel);
+        Designer = &Window->Designer();
+    }
+    QByteArray Xml() const { return SerializeLayout(Workspace().Shablon()); }
+    TLayoutObject* Object(const QString& name) const { return Workspace().Shablon().FindObject(name); }
+
+    TDesignerWindow* Designer = nullptr;
+};
+
+} // namespace
+
+TEST_F(TDesignerTest, EveryEditUndoesAndRedoes)
+{
+    std::vector<QByteArray> states{Xml()};
+    auto step = [&](const std::function<void()>& edit) {
+        edit();
+        states.push_back(Xml());
+        ASSERT_NE(states.back(), states[states.size() - 2]) << "the edit changed nothing";
+    };
+    step([&] { Designer->InsertObject(TInsertTool::Memo, QRectF(MmToUnits(5), MmToUnits(5), 0, 0)); });
+    const QString memo = Designer->Scene().SelectedNames().value(0);
+    step([&] { Designer->InsertObject(TInsertTool::Barcode, QRectF(MmToUnits(5), MmToUnits(30), MmToUnits(40), MmToUnits(12))); });
+    const QString barcode = Designer->Scene().SelectedNames().value(0);
+    step([&] { Designer->SetAttribute(QStringLiteral("Expression"), QStringLiteral("[TV:ID детали]"), QStringLiteral("x")); });
+    step([&] { Designer->View().Nudge(1, 2, false); });
+    step([&] {
+        Designer->Scene().SelectNames({memo, barcode});
+        Designer->AlignSelection(TDesignerWindow::alLeft);
+    });
+    step([&] { Designer->ChangeFont([](QFont& font, int&) { font.setBold(true); font.setPointSize(14); }, QStringLiteral("x")); });
+    step([&] { Designer->SetAttribute(QStringLiteral("Frame.Typ"), QStringLiteral("15"), QStringLiteral("x")); });
+    step([&] { Designer->BringToFront(false); });
+    step([&] {
+        Designer->Scene().SelectNames({memo});
+        Designer->SetAttribute(QStringLiteral("Name"), QStringLiteral("OrderCaption"), QStringLiteral("x"));
+    });
+    step([&] { Designer->DeleteSelection(); });
+
+    QUndoStack& undo = Designer->UndoStack();
+    EXPECT_TRUE(Designer->Modified());
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        undo.undo();
+        EXPECT_EQ(Xml(), states[i - 1]) << "undo of step " << i;
+    }
+    EXPECT_FALSE(Designer->Modified());
+    for (size_t i = 1; i < states.size(); ++i) {
+        undo.redo();
+        EXPECT_EQ(Xml(), states[i]) << "redo of step " << i;
+    }
+}
+
+TEST_F(TDesignerTest, DraggingSnapsToTheGridAndToOtherObjects)
+{
+    Designer->SetGridStepIndex(2); // 1 mm
+    TDesignerView& view = Designer->View();
+    view.SetZoom(2);
+    TLayoutObject* date = Object(QStringLiteral("PrintDate"));
+    TLayoutObject* size = Object(QStringLiteral("PartSize"));
+    const QPointF start = view.mapFromScene(date->AbsolutePosition() + QPointF(date->Width / 2, date->Height / 2));
+    const QPointF offGrid = start + QPointF(-37.3, 5.2);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start.toPoint());
+    QTest::mouseMove(view.viewport(), (start + QPointF(-20, 2)).toPoint());
+    QTest::mouseMove(view.viewport(), offGrid.toPoint());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, offGrid.toPoint());
+    const double leftMm = UnitsToMm(date->Left);
+    const double topMm = UnitsToMm(date->Top);
+    const bool onGrid = std::fabs(leftMm - std::round(leftMm)) < 1e-6 && std::fabs(topMm - std::round(topMm)) < 1e-6;
+    const bool onObject = std::fabs(date->Left - size->Left) < 1e-6 || std::fabs(date->Left + date->Width - (size->Left + size->Width)) < 1e-6;
+    EXPECT_TRUE(onGrid || onObject) << leftMm << " " << topMm;
+    EXPECT_EQ(Designer->UndoStack().count(), 1) << "one drag, one undo step";
+
+    // Alt moves freely.
+    const QPointF again = view.mapFromScene(date->AbsolutePosition() + QPointF(date->Width / 2, date->Height / 2));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::AltModifier, again.toPoint());
+    QTest::mouseMove(view.viewport(), (again + QPointF(7, 3)).toPoint());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::AltModifier, (again + QPointF(7, 3)).toPoint());
+    const double freeMm = UnitsToMm(date->Left);
+    EXPECT_GT(std::fabs(freeMm - std::round(freeMm)), 1e-3) << "no snapping with Alt";
+    EXPECT_EQ(Designer->UndoStack().count(), 2);
+}
+
+TEST_F(TDesignerTest, TheClipboardCarriesObjectsBetweenTemplates)
+{
+    Designer->Scene().SelectNames({QStringLiteral("PartName"), QStringLiteral("PartBarcode")});
+    Designer->CopySelection();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->text().contains(QStringLiteral("TfrxBarCodeView"))) << "the layout's own XML as text too";
+    const QString nameText = static_cast<TMemoView*>(Object(QStringLiteral("PartName")))->Text;
+
+    Answer([](QWidget* dialog) { Press(dialog, 7); }); // no standard parameters
+    Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
+    Designer->Paste();
+    auto* pasted = static_cast<TMemoView*>(Object(QStringLiteral("PartName")));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->Text, nameText);
+    EXPECT_NE(Object(QStringLiteral("PartBarcode")), nullptr);
+    // Pasted again: new names.
+    Designer->Paste();
+    EXPECT_NE(Object(QStringLiteral("Memo1")), nullptr);
+    EXPECT_NE(Object(QStringLiteral("BarCode1")), nullptr);
+
+    QApplication::clipboard()->setText(QStringLiteral("просто текст"));
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    const QByteArray before = Xml();
+    Designer->Paste();
+    EXPECT_EQ(Seen.last(), QStringLiteral("В буфере обмена нет объектов тавки"));
+    EXPECT_EQ(Xml(), before);
+}
+
+TEST_F(TDesignerTest, TheInspectorEditsAndRefusesBadValues)
+{
+    Designer->InspectorAction()->setChecked(true);
+    Designer->Scene().SelectNames({QStringLiteral("PartName")});
+    auto* left = qobject_cast<QDoubleSpinBox*>(Designer->Inspector().EditorOf(QStringLiteral("Left")));
+    ASSERT_NE(left, nullptr);
+    left->setValue(12.5);
+    emit left->editingFinished();
+    EXPECT_NEAR(Object(QStringLiteral("PartName"))->Left, MmToUnits(12.5), 1e-6);
+    auto* width = qobject_cast<QDoubleSpinBox*>(Designer->Inspector().EditorOf(QStringLiteral("Width")));
+    ASSERT_NE(width, nullptr);
+    width->setValue(-5);
+    EXPECT_EQ(width->value(), 0) << "no negative width";
+    width->setValue(1e9);
+    EXPECT_EQ(width->value(), 10000) << "no size beyond 10 m";
+
+    auto* name = qobject_cast<QLineEdit*>(Designer->Inspector().EditorOf(QStringLiteral("Name")));
+    ASSERT_NE(name, nullptr);
+    for (const char* bad : {"1bad", "PartSize"}) {
+        Answer([](QWidget* dialog) { Press(dialog, 1); });
+        const QByteArray before = Xml();
+        name = qobject_cast<QLineEdit*>(Designer->Inspector().EditorOf(QStringLiteral("Name")));
+        name->setText(QString::fromLatin1(bad));
+        name->setModified(true);
+        emit name->editingFinished();
+        EXPECT_EQ(Xml(), before) << bad;
+    }
+    EXPECT_TRUE(Seen[0].contains(QStringLiteral("не подходит")));
+    EXPECT_TRUE(Seen[1].contains(QStringLiteral("уже есть")));
+}
+
+TEST_F(TDesignerTest, ADroppedParameterBecomesTwoTextsAndIsStruckOut)
+{
+    Designer->Scene().SelectNames({});
+    const int before = static_cast<int>(Workspace().Shablon().FirstReportPage()->Children().size());
+    LoadExample();
+    Designer->InsertParameter(QStringLiteral("Кромка L1 обозн."), QPointF(MmToUnits(2), MmToUnits(40)));
+    EXPECT_EQ(static_cast<int>(Workspace().Shablon().FirstReportPage()->Children().size()), before + 2);
+    const QStringList selected = Designer->Scene().SelectedNames();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(static_cast<TMemoView*>(Object(selected[0]))->Text, QStringLiteral("[Кромка L1 обозн.]"));
+    EXPECT_TRUE(ParamUsed(Designer->Document(), QStringLiteral("Кромка L1 обозн.")));
+    EXPECT_FALSE(ParamUsed(Designer->Document(), QStringLiteral("Нет такого")));
+}
+
+TEST_F(TDesignerTest, UnsavedChangesAreAskedAboutBeforeAnotherTemplate)
+{
+    Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
+    EXPECT_TRUE(Window->isWindowModified());
+    const QByteArray changed = Xml();
+    Answer([](QWidget* dialog) { Press(dialog, 2); }); // cancel
+    Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
+    EXPECT_EQ(Xml(), changed);
+    EXPECT_EQ(Seen.last(), QStringLiteral("Шаблон изменён. Сохранить изменения?"));
+    Answer([](QWidget* dialog) { Press(dialog, 7); }); // do not save
+    Answer([](QWidget* dialog) { Press(dialog, 7); }); // no standard parameters
+    Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
+    EXPECT_NE(Xml(), changed);
+    EXPECT_FALSE(Window->isWindowModified());
+    // A template opened by a command never asks.
+    Designer->InsertObject(TInsertTool::Line, QRectF(10, 10, 40, 0));
+    Window->WMCopyData(QStringLiteral("/SHABLONFILE=") + Program + QStringLiteral("TavkiShab.tv"));
+    EXPECT_NE(Object(QStringLiteral("PartBarcode")), nullptr);
+}
+
+TEST_F(TDesignerTest, SavedAndReopenedAsDesigned)
+{
+    Designer->InsertObject(TInsertTool::Memo, QRectF(MmToUnits(3), MmToUnits(3), MmToUnits(20), MmToUnits(5)));
+    const QByteArray designed = Xml();
+    const QString file = Path(QStringLiteral("mine.tvx"));
+    ASSERT_TRUE(Workspace().SaveShablonToFile(file));
+    Designer->MarkSaved();
+    ASSERT_TRUE(Workspace().OpenShablonFile(file, true, true));
+    QByteArray reopened = Xml();
+    EXPECT_EQ(reopened, designed);
+    EXPECT_FALSE(Designer->Modified());
+}
+
+TEST_F(TDesignerTest, WhatTheDesignerShowsIsWhatPrints)
+{
+    // A label without variables: the designer and the printed page show
+    // the same ink.
+    Answer([](QWidget* dialog) { Press(dialog, 7); });
+    Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
+    TReportPage* page = Workspace().Shablon().FirstReportPage();
+    auto memo = std::make_unique<TMemoView>();
+    memo->Name = QStringLiteral("Title");
+    memo->Left = MmToUnits(4);
+    memo->Top = MmToUnits(4);
+    memo->Width = MmToUnits(60);
+    memo->Height = MmToUnits(10);
+    memo->Text = QStringLiteral("ШКАФ 2400");
+    memo->ParentFont = false;
+    memo->Font.Height = -27;
+    memo->Frame.Typ = 15;
+    page->AddChild(std::move(memo));
+    auto code = std::make_unique<TBarcodeView>();
+    code->Name = QStringLiteral("Code");
+    code->BarType = QStringLiteral("bcCode128");
+    code->Text = QStringLiteral("Z-102-17");
+    code->Left = MmToUnits(4);
+    code->Top = MmToUnits(20);
+    code->Width = MmToUnits(60);
+    code->Height = MmToUnits(20);
+    page->AddChild(std::move(code));
+    Designer->ReloadFromWorkspace();
+    Designer->Scene().SetGridVisible(false);
+    Designer->Scene().clearSelection();
+
+    const double scale = 2;
+    const QSize pixels(qRound(page->Width * scale), qRound(page->Height * scale));
+    QImage shown(pixels, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter painter(&shown);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Designer->Scene().render(&painter, QRectF(QPointF(0, 0), pixels), Designer->Scene().PageRect());
+    }
+    TSheet sheet;
+    sheet.Width = UnitsToMm(page->Width);
+    sheet.Height = UnitsToMm(page->Height);
+    TPreparedReport report;
+    struct TOne : TLabelSource
+    {
+        int RowCount() const override { return 1; }
+        bool Value(int, const QString&, QString&) const override { return false; }
+    };
+    report.AddItem(TPrintLayout::Build(Workspace().Shablon(), sheet), std::make_shared<TOne>());
+    const QString pdf = Path(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(ExportPdf(report, pdf).Ok);
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(96 * scale), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, Path(QStringLiteral("page"))});
+    const QImage printed = QImage(Path(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(printed.isNull());
+    int ink = 0;
+    int differ = 0;
+    for (int y = 2; y < std::min(shown.height(), printed.height()) - 2; ++y) {
+        for (int x = 2; x < std::min(shown.width(), printed.width()) - 2; ++x) {
+            const bool a = qGray(shown.pixel(x, y)) < 128;
+            const bool b = qGray(printed.pixel(x, y)) < 128;
+            ink += a || b;
+            differ += a != b;
+        }
+    }
+    ASSERT_GT(ink, 1000);
+    EXPECT_LT(differ, ink / 10) << differ << " of " << ink << " ink pixels differ";
+}
+
+TEST_F(TDesignerTest, PageSetupRefusesLabelsOnTopOfEachOther)
+{
+    Answer([](QWidget* dialog) {
+        auto* dx = dialog->findChild<QLineEdit*>(QStringLiteral("edDx"));
+        dx->setText(QStringLiteral("-90"));
+        // The refusal, then a sane gap.
+        QTimer::singleShot(0, dialog, [dialog, dx] {
+            Press(dialog, "btnOk");
+        });
+        Q_UNUSED(dx);
+    });
+    Answer([](QWidget* message) {
+        Press(message, 1);
+        QTimer::singleShot(0, [] {
+            QWidget* setup = QApplication::activeModalWidget();
+            setup->findChild<QLineEdit*>(QStringLiteral("edDx"))->setText(QStringLiteral("3"));
+            Press(setup, "btnOk");
+        });
+    });
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_TRUE(Seen.last().contains(QStringLiteral("по оси X")));
+    EXPECT_DOUBLE_EQ(Workspace().ParamTavka.dx, 3);
+}

@@ -1,0 +1,124 @@
+#include "ui_fixture.h"
+
+#include "support/tools.h"
+#include "ui/preview/preview_canvas.h"
+#include "ui/preview/preview_window.h"
+#include "layout/printer_service.h"
+#include "layout/print_layout.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSpinBox>
+
+using namespace layout;
+
+namespace {
+
+class TPreviewTest : public TUiTest
+{
+protected:
+    void SetUp() override
+    {
+        TUiTest::SetUp();
+        LoadExample();
+        ASSERT_TRUE(Workspace().ViewFinalReport(Report));
+        ASSERT_EQ(Report.PageCount(), 10) << "the example: 91 labels, 10 a sheet";
+    }
+    TPreparedReport Report;
+};
+
+} // namespace
+
+TEST_F(TPreviewTest, NavigationAndZoom)
+{
+    TPreviewWindow preview(Report, Workspace(), Window.get());
+    preview.show();
+    TPreviewCanvas& canvas = preview.Canvas();
+    QTest::keyClick(&canvas, Qt::Key_End);
+    EXPECT_EQ(canvas.CurrentPage(), 9);
+    QTest::keyClick(&canvas, Qt::Key_PageUp);
+    EXPECT_EQ(canvas.CurrentPage(), 8);
+    QTest::keyClick(&canvas, Qt::Key_Home);
+    EXPECT_EQ(canvas.CurrentPage(), 0);
+    auto* pageBox = preview.findChild<QSpinBox*>(QStringLiteral("PreviewPageBox"));
+    pageBox->setValue(5);
+    EXPECT_EQ(canvas.CurrentPage(), 4);
+    preview.findChild<QAction*>(QStringLiteral("PreviewNext"))->trigger();
+    EXPECT_EQ(canvas.CurrentPage(), 5);
+    EXPECT_EQ(pageBox->value(), 6);
+
+    canvas.SetZoomMode(TPreviewCanvas::zmFitWidth);
+    const double fitWidth = canvas.Zoom();
+    canvas.SetZoomMode(TPreviewCanvas::zmFitPage);
+    EXPECT_LT(canvas.Zoom(), fitWidth) << "a whole A4 page is smaller than its width";
+    QWheelEvent wheel(QPointF(50, 50), canvas.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    const double before = canvas.Zoom();
+    QApplication::sendEvent(canvas.viewport(), &wheel);
+    EXPECT_GT(canvas.Zoom(), before);
+}
+
+TEST_F(TPreviewTest, SearchAndTheRecordOfALabel)
+{
+    TPreviewWindow preview(Report, Workspace(), Window.get());
+    preview.show();
+    // Part З-102-17 has four copies.
+    EXPECT_EQ(preview.Find(QStringLiteral("З-102-17")), 4);
+    EXPECT_EQ(preview.Canvas().CurrentPage(), 3);
+    EXPECT_EQ(preview.Find(QStringLiteral("нет такой детали")), 0);
+    EXPECT_TRUE(preview.LabelInfo(0, 0).contains(QStringLiteral("запись 1")));
+    EXPECT_TRUE(preview.LabelInfo(0, 0).contains(QStringLiteral("Бок левый")));
+    // A click on a label says which record it came from.
+    TPreviewCanvas& canvas = preview.Canvas();
+    canvas.SetZoom(1);
+    canvas.GoToPage(0);
+    const QRectF label = canvas.LabelRect(0, 3);
+    const double k = canvas.logicalDpiX() / 96.0;
+    canvas.Images();
+    QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {},
+                      QPoint(qRound(16 + label.center().x() * k) - canvas.horizontalScrollBar()->value(),
+                             qRound(16 + label.center().y() * k) - canvas.verticalScrollBar()->value()));
+    EXPECT_TRUE(preview.findChild<QLabel*>(QStringLiteral("PreviewStatus"))->text().contains(QStringLiteral("тавка 4")));
+}
+
+TEST_F(TPreviewTest, ExportAndPrintFromThePreview)
+{
+    TPreviewWindow preview(Report, Workspace(), Window.get());
+    EXPECT_EQ(preview.QuickExportPath(), QStringLiteral(TAVKA_SOURCE_DIR "/examples/parts.pdf"));
+    const QString pdf = Path(QStringLiteral("preview.pdf"));
+    ASSERT_TRUE(preview.ExportPdfTo(pdf));
+    EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+10"))));
+    ASSERT_TRUE(preview.ExportImagesTo(Path(QStringLiteral("images")), QStringLiteral(".png")));
+    EXPECT_EQ(QDir(Path(QStringLiteral("images"))).entryList({QStringLiteral("label.*.png")}).size(), 10);
+    // A bad target is said, not hidden.
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    EXPECT_FALSE(preview.ExportPdfTo(Path(QStringLiteral("no/folder/x.pdf"))));
+    EXPECT_TRUE(Seen.last().startsWith(QStringLiteral("Ошибка при печати")));
+
+    if (!TPrinterService::Printers().contains(QStringLiteral("PDF"))) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no CUPS queue \"PDF\" in CI";
+        GTEST_SKIP() << "no CUPS queue \"PDF\": scripts/cups.sh starts one";
+    }
+    EXPECT_TRUE(preview.PrintTo(QStringLiteral("PDF")));
+}
+
+TEST_F(TPreviewTest, APreviewRequestOpensTheWindowAndReturnsWhenItCloses)
+{
+    int pages = 0;
+    Answer([&](QWidget* dialog) {
+        auto* preview = qobject_cast<TPreviewWindow*>(dialog);
+        ASSERT_NE(preview, nullptr);
+        pages = preview->Canvas().PageCount();
+        preview->accept();
+    });
+    Window->WMCopyData(QStringLiteral("/PD"));
+    EXPECT_EQ(pages, 10);
+    // "Изменить" goes to the label window.
+    Window->ShowWorkWindow(TfrmMainTavka::wwData);
+    Answer([](QWidget* dialog) { dialog->findChild<QAction*>(QStringLiteral("PreviewEdit"))->trigger(); });
+    Window->Action(QStringLiteral("ActionShowPreview"))->trigger();
+    EXPECT_EQ(Window->CurrentWorkWindow(), TfrmMainTavka::wwLabel);
+}
