@@ -5,6 +5,8 @@
 
 #include "user_interface.h"
 #include "domain/files/localization.h"
+#include "domain/params/calc_param.h"
+#include "domain/params/complex_param.h"
 #include "domain/params/data_param.h"
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
@@ -77,5 +79,42 @@ void TTavkaWorkspace::DeleteDataParam(const QString& name)
 void TTavkaWorkspace::ApplyConstantParams(const QString& text)
 {
     FTable->RefreshConstatntParamList(text, true);
+    emit TableStateChanged();
+}
+
+namespace {
+
+// Replaces the parameters of one kind by copies of a working list. The
+// columns that link to the old parameters go first, while those still
+// exist: nothing can ask a removed parameter for a value.
+template <typename T>
+void ReplaceParams(TParamList& params, TDataTable& table, TTypeParam kind, int tag,
+                   const std::vector<std::unique_ptr<T>>& working)
+{
+    table.DeleteColumtnByTag(tag);
+    const std::vector<TParamTag*> old = params.TypedList(kind);
+    for (auto param = old.rbegin(); param != old.rend(); ++param)
+        params.DeleteParam(*param);
+    for (const auto& param : working) {
+        auto copy = std::make_unique<T>();
+        copy->CopyProperty(*param);
+        params.AddParam(std::move(copy));
+    }
+    params.RefreshCalcParamLinks();
+}
+
+} // namespace
+
+void TTavkaWorkspace::ApplyCalcParams(const std::vector<std::unique_ptr<TCalcParam>>& params)
+{
+    ReplaceParams(*FParams, *FTable, tpCalculate, ctCalculate, params);
+    FTable->RefreshCalcParamList(true);
+    emit TableStateChanged();
+}
+
+void TTavkaWorkspace::ApplyComplexParams(const std::vector<std::unique_ptr<TComplexParam>>& params)
+{
+    ReplaceParams(*FParams, *FTable, tpComplex, ctComplex, params);
+    FTable->RefreshComplexParamList(true);
     emit TableStateChanged();
 }

@@ -16,6 +16,8 @@
 
 class TDataTable;
 class TParamTag;
+class TCalcParam;
+class TComplexParam;
 namespace pugi { class xml_node; }
 namespace layout {
 class TBarcodeView;
@@ -102,6 +104,11 @@ public:
     // The constant parameters from the dialog's text; every constant gets a
     // shown column.
     void ApplyConstantParams(const QString& text);
+    // The calculated / complex parameters of their list dialogs replace the
+    // program's ones (copies are taken, in order) and their columns are
+    // built again.
+    void ApplyCalcParams(const std::vector<std::unique_ptr<TCalcParam>>& params);
+    void ApplyComplexParams(const std::vector<std::unique_ptr<TComplexParam>>& params);
 
     // ---- label data --------------------------------------------------------
     // Loads a label data file or tab-separated text file into the table. A

@@ -9,6 +9,8 @@
 #include "ui/designer/object_editors.h"
 #include "ui/designer/page_setup_dialog.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/calc_params_dialog.h"
+#include "ui/dialogs/complex_params_dialog.h"
 #include "ui/dialogs/constant_params_dialog.h"
 #include "ui/dialogs/message_service.h"
 #include "ui/dialogs/settings_dialog.h"
@@ -17,6 +19,9 @@
 #include "ui/preview/preview_window.h"
 #include "domain/files/program_options.h"
 #include "domain/files/program_paths.h"
+#include "domain/params/calc_param.h"
+#include "domain/params/complex_param.h"
+#include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 #include "layout/layout_objects.h"
 #include "layout/print_layout.h"
@@ -25,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -118,6 +124,47 @@ int main(int argc, char** argv)
         Picture(&page, QStringLiteral("dialog-page-setup"));
         TfrmConstantParams constants(workspace, QStringLiteral("Цех=Сборка\r\nКромка по умолчанию=ПВХ 2мм\r\n"), &window);
         Picture(&constants, QStringLiteral("dialog-constants"));
+        // A calculated and a complex parameter of the example data.
+        std::vector<std::unique_ptr<TCalcParam>> calcs;
+        calcs.push_back(std::make_unique<TCalcParam>(QStringLiteral("Длинная")));
+        calcs.back()->SetOwner(&workspace.Params());
+        calcs.back()->SetCondition(QStringLiteral("([Длина детали] > 1500) and ([Материал] <> ХДФ белый)"));
+        calcs.back()->SetTrueValue(QStringLiteral("Длинная деталь"));
+        calcs.back()->SetFalseValue(QStringLiteral(""));
+        calcs.push_back(std::make_unique<TCalcParam>(QStringLiteral("Кромка есть")));
+        calcs.back()->SetOwner(&workspace.Params());
+        calcs.back()->SetCondition(QStringLiteral("([Кромка L1 обозн.] <> ) or ([Кромка W1 обозн.] <> )"));
+        calcs.back()->SetTrueValue(QStringLiteral("кромка.png"));
+        calcs.back()->SetFalseValue(QStringLiteral("пусто.png"));
+        workspace.ApplyCalcParams(calcs);
+        std::vector<std::unique_ptr<TComplexParam>> complexes;
+        complexes.push_back(std::make_unique<TComplexParam>(QStringLiteral("Код детали")));
+        complexes.back()->AddChar = u'0';
+        complexes.back()->ReplaceChar = u'_';
+        complexes.back()->ParamList() = QStringList{QStringLiteral("Номер заказа=6"), QStringLiteral("Длина детали=5"),
+                                                    QStringLiteral("Ширина детали=5")};
+        workspace.ApplyComplexParams(complexes);
+        workspace.SetFocusedRecord(0);
+        TfrmCalcParams calcList(workspace, &window);
+        Picture(&calcList, QStringLiteral("dialog-calc-params"));
+        TfrmEditCalcparam calcEditor(workspace, *static_cast<TCalcParam*>(workspace.Params().CalculateList().front()),
+                                     false, {}, &window);
+        calcEditor.show();
+        Save(&calcEditor, QStringLiteral("dialog-calc-editor"));
+        calcEditor.ConditionEdit()->setText(QStringLiteral("([Материал] = "));
+        calcEditor.ConditionEdit()->setFocus();
+        calcEditor.ShowCompletion();
+        Save(&calcEditor, QStringLiteral("dialog-calc-editor-values"));
+        calcEditor.ConditionEdit()->setText(QStringLiteral("([Длина детали] > 700) and (кром"));
+        calcEditor.ShowCompletion();
+        Save(&calcEditor, QStringLiteral("dialog-calc-editor-names"));
+        calcEditor.close();
+        TfrmComplexParams complexList(workspace, &window);
+        Picture(&complexList, QStringLiteral("dialog-complex-params"));
+        TfrmEditComplParam complexEditor(workspace, static_cast<TComplexParam*>(workspace.Params().ComplexList().front()),
+                                         {}, &window);
+        Picture(&complexEditor, QStringLiteral("dialog-complex-editor"));
+
         TfrmEditPostParam entry(QStringLiteral("Цех"), QStringLiteral("Сборка"), false, &window);
         Picture(&entry, QStringLiteral("dialog-constant-entry"));
         TfrmUniversalSelector selector(TfrmUniversalSelector::twCheckList, QStringLiteral("Фильтр: Материал"),

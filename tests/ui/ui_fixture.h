@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProgressDialog>
@@ -49,7 +50,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(FHandlers.empty()) << FHandlers.size() << " expected dialog(s) never came";
-        EXPECT_EQ(FUnasked, 0) << "dialogs came that no test expected";
+        EXPECT_EQ(FUnasked, 0) << "dialogs came that no test expected: " << FUnaskedNames.join(u',').toStdString();
         Window.reset();
         FWatch.reset();
     }
@@ -87,13 +88,33 @@ private:
     {
         QWidget* modal = QApplication::activeModalWidget();
         // Progress windows ask nothing; a test stops them itself if it wants.
-        if (!modal || modal == FLastModal || qobject_cast<QProgressDialog*>(modal))
+        if (!modal || qobject_cast<QProgressDialog*>(modal))
+            return;
+        // A handler that left its dialog open would hang the run.
+        if (modal != FActive) {
+            FActive = modal;
+            FActiveSince.restart();
+        } else if (FActiveSince.elapsed() > 20000) {
+            ADD_FAILURE() << "a dialog stayed open: " << modal->windowTitle().toStdString();
+            modal->close();
+            FActiveSince.restart();
+            return;
+        }
+        if (modal == FLastModal)
+            return;
+        // A dialog back after one it opened is new only to a waiting handler
+        // (say, an entry dialog after its refusal).
+        if (FHandled.contains(modal) && FHandlers.empty())
             return;
         FLastModal = modal;
+        FHandled.append(modal);
+        if (qEnvironmentVariableIsSet("TAVKA_TRACE_MODALS")) // to follow a test's dialogs
+            qWarning("modal %s %s", modal->metaObject()->className(), qPrintable(modal->windowTitle()));
         if (modal->objectName() == QLatin1String("TaskDialog"))
             Seen.append(Content(modal));
         if (FHandlers.empty()) {
             ++FUnasked;
+            FUnaskedNames.append(modal->objectName() + u' ' + modal->windowTitle() + u' ' + Content(modal));
             modal->close();
             return;
         }
@@ -106,7 +127,11 @@ private:
     std::unique_ptr<QTimer> FWatch;
     std::deque<std::function<void(QWidget*)>> FHandlers;
     QPointer<QWidget> FLastModal;
+    QPointer<QWidget> FActive;
+    QElapsedTimer FActiveSince;
+    QList<QPointer<QWidget>> FHandled;
     int FUnasked = 0;
+    QStringList FUnaskedNames;
 };
 
 #include <QLabel>

@@ -287,24 +287,34 @@ TEST_F(PrintRunTest, SilentPrintOnACupsQueue)
     Workspace->FPrinterName = QStringLiteral("PDF");
     ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
 
-    // The queue finishes the job a little later.
+    // The first page's barcode, read back from a printed file.
+    int rendered = 0;
+    auto firstBarcode = [this, &rendered](const QString& pdf) {
+        const QString png = Folder + QStringLiteral("/page%1").arg(++rendered);
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                                             QStringLiteral("-l"), QStringLiteral("1"), pdf, png});
+        return RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
+    };
+    // The queue finishes the job a little later. Other tests may print on
+    // the same queue meanwhile: ours is the document with our barcodes.
     QString pdf;
+    QStringList looked;
     for (int i = 0; i < 300 && pdf.isEmpty(); ++i) {
         QThread::msleep(100);
-        const QStringList found = QDir(out).entryList({QStringLiteral("*.pdf")});
-        const bool busy = !RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("PDF")}).trimmed().isEmpty();
-        if (!found.isEmpty() && !busy && QFileInfo(out + u'/' + found.front()).size() > 0)
-            pdf = out + u'/' + found.front();
+        if (!RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("PDF")}).trimmed().isEmpty())
+            continue;
+        for (const QString& name : QDir(out).entryList({QStringLiteral("*.pdf")})) {
+            const QString path = out + u'/' + name;
+            if (looked.contains(path) || QFileInfo(path).size() == 0)
+                continue;
+            looked.append(path);
+            if (firstBarcode(path).contains(QStringLiteral("ZAKAZ-1")))
+                pdf = path;
+        }
     }
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue in " << out.toStdString();
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF with our labels from the queue in " << out.toStdString();
     EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
-    const QString png = Folder + QStringLiteral("/page");
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
-                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, png});
-    const QStringList pages = QDir(Folder).entryList({QStringLiteral("page*.png")});
-    ASSERT_FALSE(pages.isEmpty());
-    const QString decoded = RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), Folder + u'/' + pages.front()});
-    EXPECT_TRUE(decoded.contains(QStringLiteral("ZAKAZ-1"))) << decoded.toStdString();
 }
 
 TEST_F(PrintRunTest, AValueThatCannotBeComputedStopsThePrintAndTheProgramGoesOn)

@@ -32,8 +32,8 @@ public:
     QStringList& ParamList() { return FParamList; }
     const QStringList& ParamList() const { return FParamList; }
 
-    QChar AddChar;     // fill in front of short members
-    QChar ReplaceChar; // replaces spaces of fitted members
+    QChar AddChar = u'0';     // fill in front of short members
+    QChar ReplaceChar = u'_'; // replaces spaces of fitted members
     bool IsReplaceBadChar = false; // file-name characters become "_"
     bool IsChangedSize = false;    // members as they are, no fitting
 

@@ -27,8 +27,10 @@ bool SaveList(const QString& fileName, const char* listName, const std::vector<s
 // Read(node, position) makes one item.
 template <typename T, typename Read>
 bool LoadList(const QString& fileName, const char* listName, std::vector<std::unique_ptr<T>>& items, Read read,
-              QString* error)
+              QString* error, bool* listFound)
 {
+    if (listFound)
+        *listFound = false;
     if (!QFileInfo::exists(fileName))
         return true;
     QByteArray bytes;
@@ -39,6 +41,8 @@ bool LoadList(const QString& fileName, const char* listName, std::vector<std::un
     const pugi::xml_node list = document.document_element().child(listName);
     if (!list)
         return true;
+    if (listFound)
+        *listFound = true;
     items.clear();
     int position = 0;
     for (pugi::xml_node node = list.child("Param"); node; node = node.next_sibling("Param"))
@@ -60,14 +64,14 @@ bool TCalcParamList::SaveToFile(const QString& fileName, QString* error) const
     return SaveList(fileName, "CalcParams", FItems, error);
 }
 
-bool TCalcParamList::LoadFromFile(const QString& fileName, QString* error)
+bool TCalcParamList::LoadFromFile(const QString& fileName, QString* error, bool* listFound)
 {
     return LoadList(fileName, "CalcParams", FItems, [this](const pugi::xml_node& node, int position) {
         auto param = std::make_unique<TCalcParam>();
         param->SetOwner(FProgramParams);
         param->LoadFromXML(node, position);
         return param;
-    }, error);
+    }, error, listFound);
 }
 
 TComplexParamList::TComplexParamList() = default;
@@ -78,13 +82,13 @@ bool TComplexParamList::SaveToFile(const QString& fileName, QString* error) cons
     return SaveList(fileName, "ComplexParams", FItems, error);
 }
 
-bool TComplexParamList::LoadFromFile(const QString& fileName, QString* error)
+bool TComplexParamList::LoadFromFile(const QString& fileName, QString* error, bool* listFound)
 {
     return LoadList(fileName, "ComplexParams", FItems, [](const pugi::xml_node& node, int) {
         auto param = std::make_unique<TComplexParam>();
         param->LoadFromXML(node);
         return param;
-    }, error);
+    }, error, listFound);
 }
 
 bool ReadConstantListFile(const QString& fileName, TConstantListText& result, QString* error)

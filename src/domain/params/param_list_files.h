@@ -25,9 +25,9 @@ public:
 
     std::vector<std::unique_ptr<TCalcParam>>& Items() { return FItems; }
     bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
-    // Nothing changes when the file does not exist or has no "CalcParams";
-    // false with a reason when it cannot be read.
-    bool LoadFromFile(const QString& fileName, QString* error = nullptr);
+    // Nothing changes when the file does not exist or has no "CalcParams"
+    // (listFound says which); false with a reason when it cannot be read.
+    bool LoadFromFile(const QString& fileName, QString* error = nullptr, bool* listFound = nullptr);
 
 private:
     TParamList* FProgramParams;
@@ -42,7 +42,7 @@ public:
 
     std::vector<std::unique_ptr<TComplexParam>>& Items() { return FItems; }
     bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
-    bool LoadFromFile(const QString& fileName, QString* error = nullptr);
+    bool LoadFromFile(const QString& fileName, QString* error = nullptr, bool* listFound = nullptr);
 
 private:
     std::vector<std::unique_ptr<TComplexParam>> FItems;

@@ -3,6 +3,8 @@
 #include "data_page.h"
 
 #include "error_group_model.h"
+#include "ui/dialogs/calc_params_dialog.h"
+#include "ui/dialogs/complex_params_dialog.h"
 #include "ui/dialogs/constant_params_dialog.h"
 #include "ui/dialogs/message_service.h"
 #include "ui/dialogs/universal_selector.h"
@@ -299,6 +301,8 @@ void TDataPage::ConnectActions()
             workspace.RenameDataParam(current, name);
     });
     on(action("ActionDelParam"), [this, &workspace] { workspace.ActionDelParamExecute(SelectedPanelName()); });
+    on(action("ActionCalcparams"), [this, &workspace] { TfrmCalcParams::ShowCalcParamReference(workspace, this); });
+    on(action("ActionComplexParam"), [this, &workspace] { TfrmComplexParams::ShowComplexParams(workspace, this); });
     on(action("ActionFixParams"), [this, &workspace] {
         QString text = workspace.Params().GetConstantParamAsText();
         if (TfrmConstantParams::ShowConstantParams(workspace, text, this))
