@@ -13,7 +13,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # printing and output checks in tests
-  cups printer-driver-cups-pdf poppler-utils zbar-tools xvfb
+  cups printer-driver-cups-pdf poppler-utils zbar-tools xvfb python3
   # fonts with Cyrillic glyphs
   fonts-dejavu-core
 )

@@ -129,6 +129,26 @@ public:
     void ActionLoadFromDBFExecute();
     void ActionSaveDataToFileExecute();
 
+    // ---- the parameter archive ------------------------------------------
+    struct TArchiveContent
+    {
+        bool Settings = false; // "TavkaSettings.xml" with the stored parameters
+        bool Shablon = false;  // the current template, when it has a file
+        bool Data = false;     // "Data.tav" and the templates its rows name
+    };
+    // Writes the chosen parts into a zip file through the working folder;
+    // entries of other names in an existing archive stay. Reported either
+    // way; false when nothing was written.
+    bool ExportParameterArchive(const QString& zipPath, const TArchiveContent& content);
+    // Takes a set-up from a zip file: settings, templates ("*.tv*", opened
+    // when there is exactly one) and data. Everything is extracted and
+    // checked before anything changes, and put in place all together; a
+    // damaged archive is reported and changes nothing. Entries outside the
+    // top level or that are links are skipped with a log line.
+    bool ImportParameterArchive(const QString& zipPath);
+    // "TavkaBackup" in the system's temporary folder.
+    static QString ArchiveWorkingFolder();
+
     // ---- the current template ------------------------------------------
     // The layout the designer edits; its first report page is the label.
     layout::TLayoutReport& Shablon() const { return *FShablon; }
@@ -288,6 +308,8 @@ private:
     // A save target that is an older-format file: a new name asked for
     // (empty when refused or cancelled).
     QString ReplaceOldShablonTarget(const QString& fileName);
+    // Copies the program-folder templates the data rows name into a folder.
+    void SaveAllShablonOnDataFile(const QString& folder);
     // The constant, complex and calculated parameters of a template's
     // "DataParams" element replace the stored ones.
     void ReplaceStoredParams(const pugi::xml_node& dataParams);

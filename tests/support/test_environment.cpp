@@ -26,6 +26,10 @@ void TTestEnvironment::Init(int& argc, char** argv)
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
     TSystemLocale::SetLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    // Each test process has a temporary folder of its own: tests running
+    // side by side never share the program's working folders in it.
+    const QString temporary = TempFolder();
+    qputenv("TMPDIR", QFile::encodeName(temporary));
     const QString root = TempFolder();
     TProgramPaths::SetExePath(root + QStringLiteral("/program"));
     TProgramPaths::SetAppDataPath(root + QStringLiteral("/appdata"));

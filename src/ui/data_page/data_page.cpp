@@ -6,6 +6,7 @@
 #include "ui/dialogs/calc_params_dialog.h"
 #include "ui/dialogs/complex_params_dialog.h"
 #include "ui/dialogs/constant_params_dialog.h"
+#include "ui/dialogs/csv_export_dialog.h"
 #include "ui/dialogs/message_service.h"
 #include "ui/dialogs/universal_selector.h"
 #include "ui/main_window/main_window.h"
@@ -301,6 +302,7 @@ void TDataPage::ConnectActions()
             workspace.RenameDataParam(current, name);
     });
     on(action("ActionDelParam"), [this, &workspace] { workspace.ActionDelParamExecute(SelectedPanelName()); });
+    on(action("ActionExportToCSV"), [this, &workspace] { TfrmExportToCSV::Execute(workspace, this); });
     on(action("ActionCalcparams"), [this, &workspace] { TfrmCalcParams::ShowCalcParamReference(workspace, this); });
     on(action("ActionComplexParam"), [this, &workspace] { TfrmComplexParams::ShowComplexParams(workspace, this); });
     on(action("ActionFixParams"), [this, &workspace] {

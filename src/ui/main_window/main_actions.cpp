@@ -7,8 +7,10 @@
 #include "ui/designer/designer_window.h"
 #include "ui/designer/page_setup_dialog.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/message_service.h"
 #include "ui/dialogs/settings_dialog.h"
+#include "ui/dialogs/universal_selector.h"
 #include "domain/files/localization.h"
 #include "domain/files/program_options.h"
 #include "domain/table/data_table.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -112,6 +115,35 @@ void TfrmMainTavka::CreateActions()
     on("ActionShowPreview", [this, &workspace] {
         FDesigner->CommitEdits();
         workspace.ActionShowPreviewExecute();
+    });
+    on("ActionSaveFullDataToArchive", [this, &workspace] {
+        const QString path = GetSaveFileName(tfZip, this);
+        if (path.isEmpty())
+            return;
+        QList<TSelectorItem> items{{_("Параметры тавки"), 1, false}, {_("Шаблон тавки"), 2, false},
+                                   {_("Данные для тавки"), 3, false}};
+        if (!TfrmUniversalSelector::SelectItems(_("Выберите данные для экспорта"), items, this))
+            return;
+        TTavkaWorkspace::TArchiveContent content;
+        for (const TSelectorItem& item : items) {
+            content.Settings |= item.Object.toInt() == 1;
+            content.Shablon |= item.Object.toInt() == 2;
+            content.Data |= item.Object.toInt() == 3;
+        }
+        FDesigner->CommitEdits();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        workspace.ExportParameterArchive(path, content);
+    });
+    on("ActionLoadFullDataFromArchive", [this, &workspace] {
+        if (!TDialogs::MsgDlgYesNo(_("Сохранили текущие параметры для предотвращения их потери?")))
+            return;
+        const QString path = GetOpenFileName(tfZip, this);
+        if (path.isEmpty() || !FDesigner->MayReplaceTemplate())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        workspace.ImportParameterArchive(path);
     });
     on("ActionEditPage", [this, &workspace] {
         if (TfrmPageSetup::EdipPage(workspace, this))
