@@ -193,16 +193,13 @@ TEST_F(TDataPageTest, TheConstantDialogDefinesAConstant)
         auto* constants = qobject_cast<TfrmConstantParams*>(dialog);
         ASSERT_NE(constants, nullptr);
         // The entry dialog refuses an empty value, then takes one.
-        Answer([](QWidget* entry) {
+        Answer([this](QWidget* entry) {
             entry->findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Цех"));
+            Answer([](QWidget* message) { Press(message, 1); });
             Press(entry, "btnOk");
-        });
-        Answer([this](QWidget* message) {
-            Press(message, 1);
-            Answer([](QWidget* entry) {
-                entry->findChild<QLineEdit*>(QStringLiteral("edValue"))->setText(QStringLiteral("Сборка"));
-                Press(entry, "btnOk");
-            });
+            EXPECT_TRUE(entry->isVisible());
+            entry->findChild<QLineEdit*>(QStringLiteral("edValue"))->setText(QStringLiteral("Сборка"));
+            Press(entry, "btnOk");
         });
         constants->AddParam();
         Press(dialog, "btnOk");

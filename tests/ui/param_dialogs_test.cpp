@@ -281,22 +281,10 @@ TEST_F(TParamDialogsTest, CalculatedListsCancelLoadSaveAndTheFileButton)
     const QString picture = Path(QStringLiteral("картинки/бук.png"));
     WriteTestFile(picture, "png");
 
-    auto chooseFile = [](const QString& file) {
-        return [file](QWidget* dialog) {
-            auto* chooser = qobject_cast<QFileDialog*>(dialog);
-            ASSERT_NE(chooser, nullptr);
-            // Typed as a person would: the folder, then the name.
-            chooser->setDirectory(QFileInfo(file).absolutePath());
-            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(QFileInfo(file).fileName());
-            QMetaObject::invokeMethod(chooser, "accept");
-        };
-    };
     Answer([&](QWidget* dialog) {
         auto* list = qobject_cast<TfrmCalcParams*>(dialog);
         ASSERT_NE(list, nullptr);
-        Answer(chooseFile(saved));
+        Answer(ChooseFile(saved));
         list->SaveParams();
         // Delete one, add one: Cancel undoes both.
         list->Grid()->setCurrentItem(list->Grid()->topLevelItem(0));
@@ -305,7 +293,7 @@ TEST_F(TParamDialogsTest, CalculatedListsCancelLoadSaveAndTheFileButton)
         EXPECT_EQ(Seen.last(), QStringLiteral("Вы действительно хотите удалить параметр Длинная?"));
         Answer([&](QWidget* editor) {
             // "..." takes the file's name without its folder.
-            Answer(chooseFile(picture));
+            Answer(ChooseFile(picture));
             editor->findChild<QAbstractButton*>(QStringLiteral("btnTrueFile"))->click();
             EXPECT_EQ(static_cast<TfrmEditCalcparam*>(editor)->TrueEdit()->text(), QStringLiteral("бук.png"));
             FillCalc(QStringLiteral("Бук"), QStringLiteral("([Материал] = бук)"), QStringLiteral("бук.png"), QString())(editor);
@@ -313,13 +301,13 @@ TEST_F(TParamDialogsTest, CalculatedListsCancelLoadSaveAndTheFileButton)
         list->AddParam();
         EXPECT_EQ(list->Grid()->topLevelItemCount(), 2);
         // A file of another kind of list is said and changes nothing.
-        Answer(chooseFile(notAList));
+        Answer(ChooseFile(notAList));
         Answer([](QWidget* box) { Press(box, 1); });
         list->LoadParams();
-        EXPECT_TRUE(Seen.last().contains(QStringLiteral("не содержит вычисляемых параметров")));
+        EXPECT_TRUE(Seen.last().contains(QStringLiteral("не содержит вычисляемых параметров"))) << Seen.join(u"|").toStdString();
         EXPECT_EQ(list->Grid()->topLevelItemCount(), 2);
         // The saved file brings back both.
-        Answer(chooseFile(saved));
+        Answer(ChooseFile(saved));
         list->LoadParams();
         EXPECT_EQ(list->Grid()->topLevelItem(0)->text(0), QStringLiteral("Длинная"));
         EXPECT_EQ(list->Grid()->topLevelItem(1)->text(0), QStringLiteral("Стекло"));

@@ -12,6 +12,8 @@
 #include "ui/dialogs/calc_params_dialog.h"
 #include "ui/dialogs/complex_params_dialog.h"
 #include "ui/dialogs/constant_params_dialog.h"
+#include "ui/dialogs/csv_export_dialog.h"
+#include "ui/dialogs/field_position_editor.h"
 #include "ui/dialogs/message_service.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/dialogs/universal_selector.h"
@@ -30,6 +32,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -105,7 +110,9 @@ int main(int argc, char** argv)
     Save(&window, QStringLiteral("main-label-data"));
     window.ShowWorkWindow(TfrmMainTavka::wwData);
     Save(&window, QStringLiteral("main-data"));
-    workspace.ActionShowErrorDataExecute();
+    // The check may end with a message (in English the Russian default
+    // template names parameters that are called otherwise).
+    PictureModal(QStringLiteral("message-check"), [&workspace] { workspace.ActionShowErrorDataExecute(); });
     Save(&window, QStringLiteral("main-data-checked"));
 
     for (const char* menu : {"FileMenu", "ViewMenu", "LanguageMenu", "HelpMenu"}) {
@@ -164,6 +171,23 @@ int main(int argc, char** argv)
         TfrmEditComplParam complexEditor(workspace, static_cast<TComplexParam*>(workspace.Params().ComplexList().front()),
                                          {}, &window);
         Picture(&complexEditor, QStringLiteral("dialog-complex-editor"));
+
+        TfrmExportToCSV csv(workspace, &window);
+        csv.FileEdit()->setText(QDir::homePath() + QStringLiteral("/детали.csv"));
+        csv.TitleBox()->setChecked(true);
+        Picture(&csv, QStringLiteral("dialog-csv-export"));
+        QList<TfrmFieldPositionEditor::TColumn> columns;
+        for (int c = 0; c < workspace.Table().ColumnCount(); ++c) {
+            if (!workspace.Table().Column(c)->Caption.isEmpty())
+                columns.append({workspace.Table().Column(c)->Caption, c});
+        }
+        TfrmFieldPositionEditor fields(*csv.Grid()->header(), columns, &window);
+        Picture(&fields, QStringLiteral("dialog-csv-columns"));
+        TfrmUniversalSelector archive(TfrmUniversalSelector::twCheckList, QStringLiteral("Выберите данные для экспорта"),
+                                      {{QStringLiteral("Параметры тавки"), 1, false}, {QStringLiteral("Шаблон тавки"), 2, false},
+                                       {QStringLiteral("Данные для тавки"), 3, false}},
+                                      &window);
+        Picture(&archive, QStringLiteral("dialog-archive-choice"));
 
         TfrmEditPostParam entry(QStringLiteral("Цех"), QStringLiteral("Сборка"), false, &window);
         Picture(&entry, QStringLiteral("dialog-constant-entry"));

@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QFile>
 #include <QPointer>
 #include <QProgressDialog>
@@ -77,6 +81,32 @@ protected:
     }
     // The text of a task dialog.
     static QString Content(QWidget* dialog);
+    // Answers a file dialog with a file, typed as a person would: the
+    // folder, then the name.
+    static std::function<void(QWidget*)> ChooseFile(const QString& file)
+    {
+        return [file](QWidget* dialog) {
+            auto* chooser = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(chooser, nullptr);
+            chooser->setDirectory(QFileInfo(file).absolutePath());
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QFileInfo(file).fileName());
+            QMetaObject::invokeMethod(chooser, "accept");
+        };
+    }
+    // Ticks the entries of a check-list selector by their texts and
+    // confirms.
+    static std::function<void(QWidget*)> TickItems(const QStringList& texts)
+    {
+        return [texts](QWidget* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("lstItems"));
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(texts.contains(list->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+            Press(dialog, "btnOk");
+        };
+    }
 
     QString Folder;
     QString Program;
@@ -102,9 +132,9 @@ private:
         }
         if (modal == FLastModal)
             return;
-        // A dialog back after one it opened is new only to a waiting handler
-        // (say, an entry dialog after its refusal).
-        if (FHandled.contains(modal) && FHandlers.empty())
+        // A dialog back after one it opened is not new: its handler is
+        // still at work.
+        if (FHandled.contains(modal))
             return;
         FLastModal = modal;
         FHandled.append(modal);

@@ -90,7 +90,11 @@ TfrmUniversalSelector::TfrmUniversalSelector(TTypeWork mode, const QString& capt
             w = std::max(200, static_cast<int>(8 * longest * scale));
         resize(w, h);
     } else {
-        resize(420, 480);
+        // A short list gets a short window: room for its rows, the search
+        // line and the buttons.
+        const int rows = std::max(1, static_cast<int>(items.size()));
+        const int rowHeight = std::max(FList->sizeHintForRow(0), fontMetrics().height() + 4);
+        resize(420, std::clamp(rowHeight * rows + 4 * fontMetrics().height() + 60, 220, 480));
     }
 }
 
