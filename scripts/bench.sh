@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVKA_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
-for bench in table params data_file print_queue; do
+for bench in table params data_file data_exchange print_queue; do
   echo "== $bench"
   "$build/bench/tavka_${bench}_bench"
 done

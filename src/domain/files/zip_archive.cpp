@@ -108,13 +108,18 @@ bool AddFilesToZip(const QString& zipPath, const QStringList& files, QString* er
     for (const QString& file : files) {
         const QByteArray name = QFileInfo(file).fileName().toUtf8();
         zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(file).constData(), 0, -1);
-        if (!source || zip_file_add(archive.get(), name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index =
+            source ? zip_file_add(archive.get(), name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (error)
                 *error = QStringLiteral("cannot add %1: %2").arg(file, ArchiveErrorText(archive.get()));
             if (source)
                 zip_source_free(source);
             return false;
         }
+        // Label data are large and repetitive: the fastest deflate level
+        // already shrinks them several times, at a fraction of the time.
+        zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     const bool empty = zip_get_num_entries(archive.get(), 0) == 0;
     if (zip_close(archive.get()) != 0) {
