@@ -10,5 +10,9 @@ for bench in table params data_file data_exchange print_queue; do
   echo "== $bench"
   "$build/bench/tavka_${bench}_bench"
 done
+for window in startup grid designer preview; do
+  echo "== window: $window"
+  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/bench/tavka_ui_bench" "$window" 2>/dev/null
+done
 echo "== second start"
 "$root/bench/instance_roundtrip.sh" 30
