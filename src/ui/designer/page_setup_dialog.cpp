@@ -1,5 +1,6 @@
 #include "page_setup_dialog.h"
 
+#include "ui/dialogs/dialog_buttons.h"
 #include "ui/dialogs/message_service.h"
 #include "domain/files/localization.h"
 #include "layout/layout_objects.h"
@@ -117,16 +118,7 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     bottom->addWidget(gapBox);
     layout->addLayout(bottom);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(_("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddDialogButtons(this, layout, QStringLiteral("OK"));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     for (QLineEdit* edit : {FWidth, FHeight, FMargins[0], FMargins[1], FMargins[2], FMargins[3], FDx, FDy})
@@ -158,8 +150,6 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
         FModel.TypeHeight(text);
         FSizes->setCurrentIndex(FModel.SizeIndex);
     });
-    connect(ok, &QPushButton::clicked, this, &TfrmPageSetup::accept);
-    connect(cancel, &QPushButton::clicked, this, &TfrmPageSetup::reject);
 }
 
 void TfrmPageSetup::FillFromModel()

@@ -1,5 +1,6 @@
 #include "calc_params_dialog.h"
 
+#include "dialog_buttons.h"
 #include "file_dialogs.h"
 #include "form_placement.h"
 #include "message_service.h"
@@ -41,22 +42,6 @@ TFileDialogRequest CalcListRequest()
     request.DefaultExt = QStringLiteral("xml");
     request.Filter = _("Вычисляемые параметры|*.xml");
     return request;
-}
-
-QHBoxLayout* OkCancel(QDialog* dialog)
-{
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(_("ОК"), dialog);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(_("Отмена"), dialog);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return buttons;
 }
 
 } // namespace
@@ -120,7 +105,7 @@ TfrmCalcParams::TfrmCalcParams(TTavkaWorkspace& workspace, QWidget* parent)
     toolbar->addAction(addAction(_("Сохранить параметры"), _("Сохранить параметры в файл"), "ActionSaveParam",
                                  &TfrmCalcParams::SaveParams));
     connect(FGrid, &QTreeWidget::itemDoubleClicked, this, &TfrmCalcParams::EditParam);
-    layout->addLayout(OkCancel(this));
+    AddDialogButtons(this, layout);
 
     resize(760, 420);
     Refill(0);
@@ -301,7 +286,7 @@ TfrmEditCalcparam::TfrmEditCalcparam(TTavkaWorkspace& workspace, const TCalcPara
     FHint->setFrameShape(QFrame::StyledPanel);
     FHint->setMinimumHeight(fontMetrics().height() + 6);
     layout->addWidget(FHint);
-    layout->addLayout(OkCancel(this));
+    AddDialogButtons(this, layout);
 
     FParams = new QListWidget(this);
     FParams->setObjectName(QStringLiteral("lbParams"));

@@ -1,5 +1,6 @@
 #include "complex_params_dialog.h"
 
+#include "dialog_buttons.h"
 #include "file_dialogs.h"
 #include "form_placement.h"
 #include "message_service.h"
@@ -50,22 +51,6 @@ TFileDialogRequest ComplexListRequest()
     request.DefaultExt = QStringLiteral("xml");
     request.Filter = _("Составные параметры") + QStringLiteral("|*.xml");
     return request;
-}
-
-QHBoxLayout* OkCancel(QDialog* dialog)
-{
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(_("ОК"), dialog);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(_("Отмена"), dialog);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return buttons;
 }
 
 QTreeWidget* MemberGrid(QWidget* parent, const char* name)
@@ -178,7 +163,7 @@ TfrmComplexParams::TfrmComplexParams(TTavkaWorkspace& workspace, QWidget* parent
     addAction(_("Сохранить в файл"), "ActionSaveToFile", &TfrmComplexParams::SaveToFile);
     connect(FGrid, &QTreeWidget::itemDoubleClicked, this, &TfrmComplexParams::EditParam);
     connect(FGrid, &QTreeWidget::currentItemChanged, this, &TfrmComplexParams::ShowMembers);
-    layout->addLayout(OkCancel(this));
+    AddDialogButtons(this, layout);
 
     resize(760, 480);
     Refill();
@@ -402,7 +387,7 @@ TfrmEditComplParam::TfrmEditComplParam(TTavkaWorkspace& workspace, const TComple
     FPreview->setWordWrap(true);
     FPreview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(FPreview);
-    layout->addLayout(OkCancel(this));
+    AddDialogButtons(this, layout);
 
     // "Все параметры": every parameter, then the print date; those already
     // members of an existing parameter are left out.

@@ -1,5 +1,6 @@
 #include "constant_params_dialog.h"
 
+#include "dialog_buttons.h"
 #include "file_dialogs.h"
 #include "form_placement.h"
 #include "message_service.h"
@@ -68,17 +69,7 @@ TfrmConstantParams::TfrmConstantParams(TTavkaWorkspace& workspace, const QString
     addAction(_("Сохранить в файл"), "ActionSave", &TfrmConstantParams::SaveToFile);
     connect(FList, &QTreeWidget::itemDoubleClicked, this, &TfrmConstantParams::EditCurrent);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(_("ОК"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    auto* cancel = new QPushButton(_("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddDialogButtons(this, layout);
 
     resize(640, 420);
     SetText(text);
@@ -210,21 +201,12 @@ TfrmEditPostParam::TfrmEditPostParam(const QString& name, const QString& value, 
     form->addRow(_("Наименование параметра"), FName);
     form->addRow(_("Значение параметра"), FValue);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(_("ОК"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    auto* cancel = new QPushButton(_("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton* ok = AddDialogButtons(this, layout).Ok;
+    ok->setDefault(false); // Enter walks through the fields first
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // Enter moves on to the next control.
     connect(FName, &QLineEdit::returnPressed, FValue, qOverload<>(&QWidget::setFocus));
     connect(FValue, &QLineEdit::returnPressed, ok, qOverload<>(&QWidget::setFocus));
-    connect(ok, &QPushButton::clicked, this, &TfrmEditPostParam::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmEditPostParam::accept()

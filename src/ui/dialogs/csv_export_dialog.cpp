@@ -1,5 +1,6 @@
 #include "csv_export_dialog.h"
 
+#include "dialog_buttons.h"
 #include "field_position_editor.h"
 #include "file_dialogs.h"
 #include "form_placement.h"
@@ -143,18 +144,7 @@ TfrmExportToCSV::TfrmExportToCSV(TTavkaWorkspace& workspace, QWidget* parent)
     connect(FGrid->header(), &QHeaderView::sectionMoved, this, [this] { FIsSettingChange = true; });
     connect(FRows.get(), &TDataView::FilterChanged, this, &TfrmExportToCSV::RefreshCount);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(_("Экспорт"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(_("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TfrmExportToCSV::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddDialogButtons(this, layout, _("Экспорт"));
 
     // The grid starts with the data window's columns as they are.
     const TDataTable& table = workspace.Table();

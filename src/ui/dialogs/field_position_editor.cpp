@@ -1,5 +1,6 @@
 #include "field_position_editor.h"
 
+#include "dialog_buttons.h"
 #include "domain/files/localization.h"
 
 #include <QGridLayout>
@@ -54,18 +55,7 @@ TfrmFieldPositionEditor::TfrmFieldPositionEditor(QHeaderView& header, const QLis
     lists->addLayout(moves, 1, 1);
     layout->addLayout(lists, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(_("ОК"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(_("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TfrmFieldPositionEditor::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddDialogButtons(this, layout);
 
     for (const TColumn& column : columns) {
         auto* item = new QListWidgetItem(column.Caption, header.isSectionHidden(column.Logical) ? FHidden : FShown);

@@ -1,5 +1,6 @@
 #include "settings_dialog.h"
 
+#include "dialog_buttons.h"
 #include "file_dialogs.h"
 #include "message_service.h"
 #include "domain/common/atomic_file.h"
@@ -80,24 +81,15 @@ TfrmSetting::TfrmSetting(TTavkaWorkspace& workspace, QWidget* parent)
     load->setObjectName(QStringLiteral("btnLoadParam"));
     auto* save = new QPushButton(_("Сохранить"), this);
     save->setObjectName(QStringLiteral("btnSaveParam"));
-    auto* ok = new QPushButton(_("ОК"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(_("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(load);
     buttons->addWidget(save);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    AddDialogButtons(this, layout, QString(), buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(choose, &QToolButton::clicked, this, &TfrmSetting::btnSelectPrintDataFolderClick);
     connect(load, &QPushButton::clicked, this, &TfrmSetting::btnLoadParamClick);
     connect(save, &QPushButton::clicked, this, &TfrmSetting::btnSaveParamClick);
-    connect(ok, &QPushButton::clicked, this, &TfrmSetting::accept);
-    connect(cancel, &QPushButton::clicked, this, &TfrmSetting::reject);
     SetupParam();
 }
 

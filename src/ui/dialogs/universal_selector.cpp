@@ -1,5 +1,6 @@
 #include "universal_selector.h"
 
+#include "dialog_buttons.h"
 #include "domain/files/localization.h"
 
 #include <QHBoxLayout>
@@ -59,17 +60,8 @@ TfrmUniversalSelector::TfrmUniversalSelector(TTypeWork mode, const QString& capt
         buttons->addWidget(all);
         buttons->addWidget(none);
     }
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(_("ОК"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(_("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* ok = AddDialogButtons(this, layout, QString(), buttons).Ok;
 
     if (mode == twList) {
         connect(FList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
