@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <malloc.h>
 #include <exception>
 #include <functional>
 #include <stdexcept>
@@ -181,10 +182,22 @@ int ForwardToInstance(int argc, char* argv[])
     return 1;
 }
 
+// Output makes and frees buffers of megabytes page after page (content
+// streams, band images). By default glibc maps and unmaps each of them and
+// returns freed memory after every page, which costs a fifth of a PDF run
+// in page faults; the process keeps a modest reserve instead.
+void KeepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 32 * 1024 * 1024);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    KeepFreedMemory();
     const TMode mode = ModeOf(argc, argv);
     if (mode != TMode::Instance)
         return RunBatch(argc, argv, mode);

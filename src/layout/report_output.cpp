@@ -1,5 +1,6 @@
 #include "report_output.h"
 
+#include "pdf_merge.h"
 #include "units.h"
 
 #include <QDir>
@@ -13,8 +14,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace layout {
 
@@ -140,12 +148,14 @@ namespace {
 // with its own paper.
 template <typename TDevice>
 void PaintPages(TDevice& device, QPainter& painter, const TPreparedReport& report, const TProgress& progress,
-                TOutputResult& result)
+                TOutputResult& result, int first = 0, int end = -1)
 {
     TRenderContext context;
     const double scale = device.resolution() / 96.0;
-    for (int page = 0; page < report.PageCount(); ++page) {
-        if (page > 0) {
+    if (end < 0)
+        end = report.PageCount();
+    for (int page = first; page < end; ++page) {
+        if (page > first) {
             device.setPageLayout(PageLayoutOf(report, page));
             device.newPage();
         }
@@ -159,6 +169,93 @@ void PaintPages(TDevice& device, QPainter& painter, const TPreparedReport& repor
         }
     }
     result.Issues = std::move(context.Issues);
+}
+
+} // namespace
+
+namespace {
+
+// Paints pages [first, end) as one PDF document into the device.
+bool WritePdfPages(QIODevice& device, const TPreparedReport& report, const QString& title, int first, int end,
+                   const TProgress& progress, TOutputResult& result)
+{
+    QPdfWriter writer(&device);
+    writer.setCreator(QStringLiteral("Tavka"));
+    writer.setTitle(title);
+    writer.setPageLayout(PageLayoutOf(report, first));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    PaintPages(writer, painter, report, progress, result, first, end);
+    return painter.end();
+}
+
+// A long document is painted in parts at once, one per core, and the parts
+// are joined; below this many pages a part is not worth its start.
+constexpr int kMinPagesPerPdfPart = 16;
+
+int PdfPartCount(int pages)
+{
+    return std::clamp(pages / kMinPagesPerPdfPart, 1, std::max(1, QThread::idealThreadCount()));
+}
+
+// Paints the parts side by side into temporary files; progress is
+// reported (and a stop asked for) on the calling thread.
+bool WritePdfParts(const TPreparedReport& report, const QString& title, int parts, const TProgress& progress,
+                   std::vector<std::unique_ptr<QTemporaryFile>>& files, TOutputResult& result)
+{
+    const int pages = report.PageCount();
+    std::vector<TOutputResult> partial(static_cast<size_t>(parts));
+    std::vector<char> written(static_cast<size_t>(parts), 0);
+    std::atomic<int> done{0};
+    std::atomic<int> finished{0};
+    std::atomic<bool> stop{false};
+    for (int i = 0; i < parts; ++i) {
+        files.push_back(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tavka-part-XXXXXX.pdf")));
+        if (!files.back()->open()) {
+            result.Error = QStringLiteral("cannot write a temporary file in %1: %2").arg(QDir::tempPath(), files.back()->errorString());
+            return false;
+        }
+    }
+    std::vector<std::thread> workers;
+    for (int i = 0; i < parts; ++i) {
+        workers.emplace_back([&, i] {
+            const size_t n = static_cast<size_t>(i);
+            try {
+                written[n] = WritePdfPages(*files[n], report, title, pages * i / parts, pages * (i + 1) / parts,
+                                           [&](int, int) {
+                                               ++done;
+                                               return !stop.load();
+                                           },
+                                           partial[n]);
+            } catch (const std::exception& failure) {
+                partial[n].Error = QString::fromLocal8Bit(failure.what());
+            } catch (...) {
+                partial[n].Error = QStringLiteral("an unknown error");
+            }
+            ++finished;
+        });
+    }
+    while (finished.load() < parts) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        if (progress && !stop.load() && !progress(std::min(done.load(), pages - 1), pages))
+            stop = true;
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (int i = 0; i < parts; ++i) {
+        TOutputResult& part = partial[static_cast<size_t>(i)];
+        result.Issues.insert(result.Issues.end(), part.Issues.begin(), part.Issues.end());
+        result.Cancelled = result.Cancelled || part.Cancelled;
+        if (!written[static_cast<size_t>(i)] && !part.Cancelled) {
+            result.Error = part.Error.isEmpty() ? QStringLiteral("cannot paint pages into %1").arg(files[static_cast<size_t>(i)]->fileName())
+                                                : part.Error;
+            return false;
+        }
+    }
+    if (!result.Cancelled && progress && !progress(pages, pages))
+        result.Cancelled = true;
+    return true;
 }
 
 } // namespace
@@ -179,22 +276,31 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
         result.Ok = false;
         return result;
     }
-    {
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("Tavka"));
-        writer.setTitle(title);
-        writer.setPageLayout(PageLayoutOf(report, 0));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
+    const int parts = PdfPartCount(report.PageCount());
+    if (parts == 1) {
+        if (!WritePdfPages(file, report, title, 0, report.PageCount(), progress, result)) {
             result.Ok = false;
             result.Error = QStringLiteral("cannot write %1").arg(path);
             return result;
         }
-        PaintPages(writer, painter, report, progress, result);
-        if (!painter.end()) {
+    } else {
+        std::vector<std::unique_ptr<QTemporaryFile>> files;
+        if (!WritePdfParts(report, title, parts, progress, files, result)) {
             result.Ok = false;
-            result.Error = QStringLiteral("cannot write %1").arg(path);
             return result;
+        }
+        if (!result.Cancelled) {
+            QStringList names;
+            for (const auto& part : files) {
+                part->flush();
+                names.append(part->fileName());
+            }
+            QString error;
+            if (!MergePdfFiles(names, file, &error)) {
+                result.Ok = false;
+                result.Error = QStringLiteral("cannot write %1: %2").arg(path, error);
+                return result;
+            }
         }
     }
     if (result.Cancelled) {
@@ -211,6 +317,83 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
     return result;
 }
 
+namespace {
+
+// Why a page cannot become an image at this resolution, or nothing.
+QString ImageRefusal(const TPreparedReport& report, int page, int dpi, bool monochrome)
+{
+    const QSizeF mm = PagePaperSize(report, page);
+    const double widthPx = mm.width() / 25.4 * dpi;
+    const double heightPx = mm.height() / 25.4 * dpi;
+    const double bytes = widthPx * heightPx / (monochrome ? 8 : 1) * (monochrome ? 1 : 4);
+    if (widthPx >= 1 && heightPx >= 1 && bytes <= kMaxImageBytes)
+        return QString();
+    return QStringLiteral("the sheet of %1 x %2 mm would be an image of %3 x %4 pixels at %5 dpi, larger than %6 MB")
+        .arg(mm.width())
+        .arg(mm.height())
+        .arg(qRound64(widthPx))
+        .arg(qRound64(heightPx))
+        .arg(dpi)
+        .arg(kMaxImageBytes / (1024 * 1024));
+}
+
+// One page as an image file. The page is painted in horizontal bands into
+// one band buffer (kept between pages), so memory stays bounded whatever
+// the sheet; an ordinary sheet is one band.
+bool WritePageImage(const TPreparedReport& report, int page, const QString& path, const QByteArray& format, int dpi,
+                    bool monochrome, QImage& band, TRenderContext& context, QString& error)
+{
+    const QSizeF mm = PagePaperSize(report, page);
+    const QSize pixels(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi));
+    QImage image(pixels, monochrome ? QImage::Format_Mono : QImage::Format_RGB32);
+    if (image.isNull()) {
+        error = QStringLiteral("there is not enough memory for an image of %1 x %2 pixels").arg(pixels.width()).arg(pixels.height());
+        return false;
+    }
+    if (monochrome)
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    const int bandRows =
+        std::clamp(static_cast<int>(kImageBandBytes / (4 * static_cast<qint64>(pixels.width()))), 1, pixels.height());
+    if (band.width() != pixels.width() || band.height() != bandRows)
+        band = QImage(pixels.width(), bandRows, QImage::Format_RGB32);
+    for (int top = 0; top < pixels.height(); top += bandRows) {
+        const int rows = std::min(bandRows, pixels.height() - top);
+        band.fill(Qt::white);
+        {
+            QPainter painter(&band);
+            painter.setRenderHint(QPainter::Antialiasing, !monochrome);
+            painter.setRenderHint(QPainter::TextAntialiasing, !monochrome);
+            painter.setClipRect(QRect(0, 0, pixels.width(), rows));
+            painter.translate(0, -top);
+            painter.scale(dpi / 96.0, dpi / 96.0);
+            PaintPreparedPage(painter, report, page, context);
+        }
+        if (monochrome) {
+            BandToMonochrome(band, rows, image, top);
+        } else {
+            for (int y = 0; y < rows; ++y)
+                std::copy_n(band.constScanLine(y), band.bytesPerLine(), image.scanLine(top + y));
+        }
+    }
+    QSaveFile file(path);
+    if (!OpenOutput(file, error))
+        return false;
+    QImageWriter writer(&file, format);
+    if (!writer.write(image)) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
+        return false;
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TOutputResult ExportImages(const TPreparedReport& report, const QString& folder, const QString& baseName,
                            const QString& extension, int dpi, bool monochrome, const TProgress& progress)
 {
@@ -218,87 +401,82 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
     QDir().mkpath(folder);
     const QByteArray format = ImageFormatFor(extension);
     const QString suffix = extension.startsWith(u'.') || extension.isEmpty() ? extension : u'.' + extension;
-    TRenderContext context;
-    // A page is painted in horizontal bands into one band buffer, so memory
-    // stays bounded whatever the sheet; an ordinary sheet is one band.
-    QImage band;
-    for (int page = 0; page < report.PageCount(); ++page) {
-        const QSizeF mm = PagePaperSize(report, page);
-        const double widthPx = mm.width() / 25.4 * dpi;
-        const double heightPx = mm.height() / 25.4 * dpi;
-        const double bytes = widthPx * heightPx / (monochrome ? 8 : 1) * (monochrome ? 1 : 4);
-        if (!(widthPx >= 1 && heightPx >= 1) || bytes > kMaxImageBytes) {
-            result.Ok = false;
-            result.Error = QStringLiteral("the sheet of %1 x %2 mm would be an image of %3 x %4 pixels at %5 dpi, "
-                                          "larger than %6 MB")
-                               .arg(mm.width())
-                               .arg(mm.height())
-                               .arg(qRound64(widthPx))
-                               .arg(qRound64(heightPx))
-                               .arg(dpi)
-                               .arg(kMaxImageBytes / (1024 * 1024));
-            break;
-        }
-        const QSize pixels(qRound(widthPx), qRound(heightPx));
-        QImage image(pixels, monochrome ? QImage::Format_Mono : QImage::Format_RGB32);
-        if (image.isNull()) {
-            result.Ok = false;
-            result.Error = QStringLiteral("there is not enough memory for an image of %1 x %2 pixels")
-                               .arg(pixels.width())
-                               .arg(pixels.height());
-            break;
-        }
-        if (monochrome)
-            image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-        image.setDotsPerMeterX(qRound(dpi / 0.0254));
-        image.setDotsPerMeterY(qRound(dpi / 0.0254));
-        const int bandRows =
-            std::clamp(static_cast<int>(kImageBandBytes / (4 * static_cast<qint64>(pixels.width()))), 1, pixels.height());
-        if (band.width() != pixels.width() || band.height() != bandRows)
-            band = QImage(pixels.width(), bandRows, QImage::Format_RGB32);
-        for (int top = 0; top < pixels.height(); top += bandRows) {
-            const int rows = std::min(bandRows, pixels.height() - top);
-            band.fill(Qt::white);
-            {
-                QPainter painter(&band);
-                painter.setRenderHint(QPainter::Antialiasing, !monochrome);
-                painter.setRenderHint(QPainter::TextAntialiasing, !monochrome);
-                painter.setClipRect(QRect(0, 0, pixels.width(), rows));
-                painter.translate(0, -top);
-                painter.scale(dpi / 96.0, dpi / 96.0);
-                PaintPreparedPage(painter, report, page, context);
+    const int pages = report.PageCount();
+    auto pathOf = [&](int page) { return QDir(folder).filePath(baseName + u'.' + QString::number(page + 1) + suffix); };
+
+    // Pages are taken in order by one worker per core, each with its own
+    // band and caches; the first failure (in page order) stops the run.
+    const int workers = std::clamp(pages / 2, 1, std::max(1, QThread::idealThreadCount()));
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::atomic<int> finished{0};
+    std::atomic<bool> stop{false};
+    std::vector<char> written(static_cast<size_t>(pages), 0);
+    std::vector<QString> errors(static_cast<size_t>(pages));
+    std::vector<std::vector<TRenderIssue>> issues(static_cast<size_t>(workers));
+    auto work = [&](int worker) {
+        TRenderContext context;
+        QImage band;
+        for (int page = next++; page < pages && !stop.load(); page = next++) {
+            QString& error = errors[static_cast<size_t>(page)];
+            try {
+                error = ImageRefusal(report, page, dpi, monochrome);
+                if (error.isEmpty() && WritePageImage(report, page, pathOf(page), format, dpi, monochrome, band, context, error))
+                    written[static_cast<size_t>(page)] = 1;
+            } catch (const std::exception& failure) {
+                error = QString::fromLocal8Bit(failure.what());
             }
-            if (monochrome) {
-                BandToMonochrome(band, rows, image, top);
-            } else {
-                for (int y = 0; y < rows; ++y)
-                    std::copy_n(band.constScanLine(y), band.bytesPerLine(), image.scanLine(top + y));
+            if (!written[static_cast<size_t>(page)]) {
+                stop = true;
+                break;
+            }
+            ++done;
+        }
+        issues[static_cast<size_t>(worker)] = std::move(context.Issues);
+        ++finished;
+    };
+    if (workers == 1) {
+        // One worker runs here: progress is asked after every page.
+        TRenderContext context;
+        QImage band;
+        for (int page = 0; page < pages; ++page) {
+            QString& error = errors[static_cast<size_t>(page)];
+            error = ImageRefusal(report, page, dpi, monochrome);
+            if (!error.isEmpty() || !WritePageImage(report, page, pathOf(page), format, dpi, monochrome, band, context, error))
+                break;
+            written[static_cast<size_t>(page)] = 1;
+            if (progress && !progress(page + 1, pages)) {
+                result.Cancelled = true;
+                break;
             }
         }
-        const QString path = QDir(folder).filePath(baseName + u'.' + QString::number(page + 1) + suffix);
-        QSaveFile file(path);
-        if (!OpenOutput(file, result.Error)) {
-            result.Ok = false;
-            break;
+        issues[0] = std::move(context.Issues);
+    } else {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < workers; ++i)
+            threads.emplace_back(work, i);
+        while (finished.load() < workers) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            if (progress && !stop.load() && !progress(std::min(done.load(), pages - 1), pages)) {
+                stop = true;
+                result.Cancelled = true;
+            }
         }
-        QImageWriter writer(&file, format);
-        if (!writer.write(image)) {
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (int page = 0; page < pages; ++page) {
+        if (written[static_cast<size_t>(page)]) {
+            result.Files.append(pathOf(page));
+        } else if (!errors[static_cast<size_t>(page)].isEmpty() && result.Ok) {
             result.Ok = false;
-            result.Error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
-            break;
-        }
-        if (!file.commit()) {
-            result.Ok = false;
-            result.Error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-            break;
-        }
-        result.Files.append(path);
-        if (progress && !progress(page + 1, report.PageCount())) {
-            result.Cancelled = true;
-            break;
+            result.Error = errors[static_cast<size_t>(page)];
         }
     }
-    result.Issues = std::move(context.Issues);
+    for (auto& part : issues)
+        result.Issues.insert(result.Issues.end(), part.begin(), part.end());
+    if (result.Ok && !result.Cancelled && workers > 1 && progress && !progress(pages, pages))
+        result.Cancelled = true;
     return result;
 }
 

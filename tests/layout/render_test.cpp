@@ -507,3 +507,66 @@ TEST(Render, ALandscapeStandardSheetPrintsLandscape)
     const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595")))) << info.toStdString();
 }
+
+TEST(Render, LongRunsPaintedSideBySideKeepTheirPagesInOrder)
+{
+    // 400 labels, 10 to an A4 sheet: the PDF is painted in parts on all
+    // cores and joined, the images are written by several workers.
+    auto label = MakeLabel(80, 50);
+    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 76, 8)->Text = QStringLiteral("Деталь [N]");
+    auto* barcode = AddView<TBarcodeView>(*label, QStringLiteral("BarCode1"), 0, 20, 80, 25);
+    barcode->BarType = QStringLiteral("bcCode128");
+    barcode->Expression = QStringLiteral("[N]");
+    TSheet sheet;
+    sheet.PaperSize = 9;
+    sheet.MarginLeft = sheet.MarginRight = sheet.MarginTop = sheet.MarginBottom = 10;
+    QList<QStringList> rows;
+    QStringList expected;
+    for (int i = 0; i < 400; ++i) {
+        rows.append({QStringLiteral("P-%1").arg(i + 1)});
+        expected.append(QStringLiteral("Деталь P-%1").arg(i + 1));
+    }
+    const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList{QStringLiteral("N")}, rows), sheet);
+    ASSERT_EQ(report.PageCount(), 40);
+    const QString folder = TTestEnvironment::TempFolder();
+    const QString pdf = folder + QStringLiteral("/run.pdf");
+    int lastProgress = 0;
+    const TOutputResult written = ExportPdf(report, pdf, QStringLiteral("labels"), [&lastProgress](int done, int total) {
+        EXPECT_LE(done, total);
+        lastProgress = done;
+        return true;
+    });
+    ASSERT_TRUE(written.Ok) << written.Error.toStdString();
+    EXPECT_EQ(lastProgress, 40);
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+40")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+labels")))) << info.toStdString();
+    QStringList found;
+    // (pdftotext starts each page with a form feed)
+    for (const QString& line : RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).remove(u'\f').split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Деталь ")))
+            found.append(line.trimmed());
+    }
+    EXPECT_EQ(found.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    for (int page : {1, 21, 40}) {
+        const QString png = folder + QStringLiteral("/pdf-page%1").arg(page);
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                             QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf, png});
+        const QString decoded = RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
+        EXPECT_TRUE(decoded.split(u'\n').contains(QStringLiteral("P-%1").arg(page * 10))) << "page " << page << ": " << decoded.toStdString();
+    }
+
+    // Images: every page under its own number, pixel for pixel what a run
+    // of that page alone gives.
+    const TOutputResult images = ExportImages(report, folder + QStringLiteral("/images"), QStringLiteral("label"),
+                                              QStringLiteral(".png"), 150, true);
+    ASSERT_TRUE(images.Ok) << images.Error.toStdString();
+    ASSERT_EQ(images.Files.size(), 40);
+    EXPECT_TRUE(images.Files[39].endsWith(QStringLiteral("/label.40.png")));
+    const TPreparedReport lastPage =
+        Prepare(*label, std::make_shared<TTableSource>(QStringList{QStringLiteral("N")}, rows.mid(390)), sheet);
+    const TOutputResult alone = ExportImages(lastPage, folder + QStringLiteral("/alone"), QStringLiteral("label"),
+                                             QStringLiteral(".png"), 150, true);
+    ASSERT_TRUE(alone.Ok);
+    EXPECT_EQ(QImage(images.Files[39]), QImage(alone.Files.front()));
+}

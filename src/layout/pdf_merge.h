@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+namespace layout {
+
+// Joins PDF documents page after page into one, written to the device.
+// Page contents and fonts are taken over as they are (no recompression);
+// the first document's title and creator stay. False with the reason when
+// a part cannot be read or the result cannot be written.
+bool MergePdfFiles(const QStringList& parts, QIODevice& target, QString* error);
+
+} // namespace layout
