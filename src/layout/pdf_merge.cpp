@@ -11,7 +11,10 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -40,9 +43,7 @@ private:
     QIODevice& FDevice;
 };
 
-} // namespace
-
-bool MergePdfFiles(const QStringList& parts, QIODevice& target, QString* error)
+bool MergeWithQpdf(const QStringList& parts, QIODevice& target, QString* error)
 {
     try {
         QPDF merged;
@@ -74,6 +75,236 @@ bool MergePdfFiles(const QStringList& parts, QIODevice& target, QString* error)
             *error = QString::fromLocal8Bit(failure.what());
         return false;
     }
+}
+
+// The parts this program writes itself (Qt's PDF writer: a classic cross
+// reference table, one page tree, no object streams) are joined by copying
+// their objects: those of every later part renumbered after the ones
+// before, their pages hung into the first part's page tree. Anything
+// unexpected gives up, and the general join runs instead.
+class TOwnPdf
+{
+public:
+    bool Read(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        FBytes = file.readAll();
+        const qsizetype start = FBytes.lastIndexOf("startxref");
+        if (start < 0)
+            return false;
+        bool ok = false;
+        const qsizetype xref = FBytes.mid(start + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+        if (!ok || !FBytes.mid(xref, 5).startsWith("xref"))
+            return false;
+        // "xref", "0 N", then N entries "offset generation n|f".
+        qsizetype at = FBytes.indexOf('\n', xref) + 1;
+        const qsizetype headerEnd = FBytes.indexOf('\n', at);
+        const QList<QByteArray> header = FBytes.mid(at, headerEnd - at).trimmed().split(' ');
+        if (header.size() != 2 || header[0] != "0")
+            return false;
+        const int count = header[1].toInt(&ok);
+        if (!ok || count < 2)
+            return false;
+        at = headerEnd + 1;
+        FOffsets.assign(static_cast<size_t>(count), -1);
+        for (int n = 0; n < count; ++n) {
+            const qsizetype end = FBytes.indexOf('\n', at);
+            if (end < 0)
+                return false;
+            const QList<QByteArray> entry = FBytes.mid(at, end - at).simplified().split(' ');
+            if (entry.size() != 3)
+                return false;
+            if (entry[2] == "n")
+                FOffsets[static_cast<size_t>(n)] = entry[0].toLongLong();
+            at = end + 1;
+        }
+        const QByteArray trailer = FBytes.mid(at, FBytes.size() - at);
+        FInfo = Reference(trailer, "/Info");
+        FRoot = Reference(trailer, "/Root");
+        if (FRoot <= 0 || FRoot >= count)
+            return false;
+        FXref = xref;
+        // Every object runs to the start of the next one (streams are
+        // never parsed).
+        std::vector<std::pair<qint64, int>> order;
+        for (int n = 1; n < count; ++n) {
+            if (FOffsets[static_cast<size_t>(n)] >= 0)
+                order.emplace_back(FOffsets[static_cast<size_t>(n)], n);
+        }
+        std::sort(order.begin(), order.end());
+        FEnds.assign(static_cast<size_t>(count), -1);
+        for (size_t i = 0; i < order.size(); ++i)
+            FEnds[static_cast<size_t>(order[i].second)] = i + 1 < order.size() ? order[i + 1].first : xref;
+        FPages = Reference(Object(FRoot), "/Pages");
+        if (FPages <= 0 || FPages >= count)
+            return false;
+        const QByteArray pages = Object(FPages);
+        const qsizetype kidsOpen = pages.indexOf('[', pages.indexOf("/Kids"));
+        const qsizetype kidsClose = pages.indexOf(']', kidsOpen);
+        if (kidsOpen < 0 || kidsClose < 0)
+            return false;
+        const QList<QByteArray> words = pages.mid(kidsOpen + 1, kidsClose - kidsOpen - 1).simplified().split(' ');
+        if (words.size() % 3 != 0)
+            return false;
+        for (qsizetype i = 0; i + 2 < words.size(); i += 3) {
+            if (words[i + 2] != "R")
+                return false;
+            FKids.push_back(words[i].toInt());
+        }
+        return !FKids.empty();
+    }
+
+    int Size() const { return static_cast<int>(FOffsets.size()); }
+    bool Has(int n) const { return n > 0 && n < Size() && FOffsets[static_cast<size_t>(n)] >= 0; }
+    QByteArray Object(int n) const
+    {
+        return FBytes.mid(FOffsets[static_cast<size_t>(n)], FEnds[static_cast<size_t>(n)] - FOffsets[static_cast<size_t>(n)]);
+    }
+    QByteArray Head() const
+    {
+        qint64 first = FXref;
+        for (qint64 offset : FOffsets) {
+            if (offset >= 0)
+                first = std::min(first, offset);
+        }
+        return FBytes.left(first);
+    }
+
+    int FInfo = -1;
+    int FRoot = -1;
+    int FPages = -1;
+    std::vector<int> FKids;
+
+private:
+    static int Reference(const QByteArray& text, const char* key)
+    {
+        const qsizetype at = text.indexOf(key);
+        if (at < 0)
+            return -1;
+        const QList<QByteArray> words = text.mid(at + qstrlen(key), 32).simplified().split(' ');
+        if (words.size() < 3 || words[1] != "0" || !words[2].startsWith('R'))
+            return -1;
+        return words[0].toInt();
+    }
+
+    QByteArray FBytes;
+    std::vector<qint64> FOffsets;
+    std::vector<qint64> FEnds;
+    qint64 FXref = 0;
+};
+
+// An object's text with its number and the references in its dictionary
+// (never in stream data) renumbered.
+QByteArray Renumbered(const QByteArray& object, const std::function<int(int)>& number)
+{
+    qsizetype streamAt = object.indexOf("stream");
+    if (streamAt < 0)
+        streamAt = object.size();
+    QByteArray result;
+    result.reserve(object.size() + 64);
+    const QByteArray head = object.left(streamAt);
+    // "N 0 obj" first, then each "N 0 R".
+    const qsizetype objAt = head.indexOf(" 0 obj");
+    if (objAt < 0)
+        return QByteArray();
+    result += QByteArray::number(number(head.left(objAt).trimmed().toInt()));
+    qsizetype at = objAt;
+    while (true) {
+        const qsizetype ref = head.indexOf(" 0 R", at + 1);
+        if (ref < 0)
+            break;
+        qsizetype digits = ref;
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(head[digits - 1])))
+            --digits;
+        if (digits == ref) {
+            result += head.mid(at, ref + 4 - at);
+            at = ref + 4;
+            continue;
+        }
+        result += head.mid(at, digits - at);
+        result += QByteArray::number(number(head.mid(digits, ref - digits).toInt()));
+        result += " 0 R";
+        at = ref + 4;
+    }
+    result += head.mid(at);
+    result += object.mid(streamAt);
+    return result;
+}
+
+bool JoinOwnParts(const QStringList& parts, QIODevice& target)
+{
+    std::vector<TOwnPdf> inputs(static_cast<size_t>(parts.size()));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!inputs[static_cast<size_t>(i)].Read(parts[i]))
+            return false;
+    }
+    const TOwnPdf& first = inputs.front();
+    std::vector<int> bases; // what each part's numbers are shifted by
+    std::vector<int> kids;
+    int next = 0;
+    for (const TOwnPdf& input : inputs) {
+        bases.push_back(next);
+        for (int kid : input.FKids)
+            kids.push_back(kid + next);
+        next += input.Size() - 1;
+    }
+    const int size = next + 1;
+    std::vector<qint64> offsets(static_cast<size_t>(size), -1);
+    // Built whole before anything is written: a part that cannot be joined
+    // this way leaves the target untouched for the general join.
+    const qint64 start = target.pos();
+    QByteArray out = first.Head();
+    auto put = [&](int number, const QByteArray& text) {
+        offsets[static_cast<size_t>(number)] = start + out.size();
+        out += text;
+    };
+    for (size_t p = 0; p < inputs.size(); ++p) {
+        const TOwnPdf& input = inputs[p];
+        const int base = bases[p];
+        // Later parts hang their pages into the first part's tree.
+        auto number = [&](int n) { return p > 0 && n == input.FPages ? first.FPages : n + base; };
+        for (int n = 1; n < input.Size(); ++n) {
+            if (!input.Has(n) || (p > 0 && (n == input.FRoot || n == input.FPages || n == input.FInfo)))
+                continue;
+            QByteArray text = input.Object(n);
+            if (p == 0 && n == input.FPages) {
+                QByteArray tree = QByteArray::number(n) + " 0 obj\n<<\n/Type /Pages\n/Kids \n[\n";
+                for (int kid : kids)
+                    tree += QByteArray::number(kid) + " 0 R\n";
+                tree += "]\n/Count " + QByteArray::number(static_cast<qsizetype>(kids.size())) + "\n>>\nendobj\n";
+                put(n, tree);
+                continue;
+            }
+            if (p > 0) {
+                text = Renumbered(text, number);
+                if (text.isEmpty())
+                    return false;
+            }
+            put(n + base, text);
+        }
+    }
+    const qint64 xref = start + out.size();
+    out += "xref\n0 " + QByteArray::number(size) + "\n";
+    out += "0000000000 65535 f \n";
+    for (int n = 1; n < size; ++n) {
+        const qint64 offset = offsets[static_cast<size_t>(n)];
+        out += offset >= 0 ? QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n"
+                           : QByteArray("0000000000 00000 f \n");
+    }
+    out += "trailer\n<<\n/Size " + QByteArray::number(size) + " \n";
+    if (first.FInfo > 0)
+        out += "/Info " + QByteArray::number(first.FInfo) + " 0 R\n";
+    out += "/Root " + QByteArray::number(first.FRoot) + " 0 R\n>>\nstartxref\n" + QByteArray::number(xref) + " \n%%EOF\n";
+    return target.write(out) == out.size();
+}
+
+} // namespace
+
+bool MergePdfFiles(const QStringList& parts, QIODevice& target, QString* error)
+{
+    return JoinOwnParts(parts, target) || MergeWithQpdf(parts, target, error);
 }
 
 } // namespace layout
