@@ -54,6 +54,7 @@ bool MergeWithQpdf(const QStringList& parts, QIODevice& target, QString* error)
         std::vector<std::unique_ptr<QPDF>> inputs;
         for (const QString& part : parts) {
             auto input = std::make_unique<QPDF>();
+            input->setSuppressWarnings(true); // a damaged part fails with its reason instead
             input->processFile(QFile::encodeName(part).constData());
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*input).getAllPages())
                 pages.addPage(page, false);

@@ -1,0 +1,95 @@
+#define POINTERHOLDER_TRANSITION 4
+
+#include "layout_fixture.h"
+#include "layout/pdf_merge.h"
+#include "layout/report_output.h"
+#include "support/test_environment.h"
+#include "support/tools.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <gtest/gtest.h>
+
+using namespace layout;
+
+namespace {
+
+// A PDF of labels "<prefix> 1" ... written by the program's own output.
+QString LabelsPdf(const QString& folder, const QString& prefix, int labels)
+{
+    auto label = MakeLabel(80, 50);
+    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 76, 8)->Text = prefix + QStringLiteral(" [N]");
+    QList<QStringList> rows;
+    for (int i = 0; i < labels; ++i)
+        rows.append({QString::number(i + 1)});
+    TSheet sheet;
+    sheet.PaperSize = 9;
+    TPreparedReport report;
+    report.AddItem(TPrintLayout::Build(*label, sheet), std::make_shared<TTableSource>(QStringList{QStringLiteral("N")}, rows));
+    const QString path = folder + u'/' + prefix + QStringLiteral(".pdf");
+    EXPECT_TRUE(ExportPdf(report, path, prefix).Ok);
+    return path;
+}
+
+QStringList Texts(const QString& pdf, const QString& prefix)
+{
+    QStringList found;
+    for (const QString& line : RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).remove(u'\f').split(u'\n')) {
+        if (line.startsWith(prefix))
+            found.append(line.trimmed());
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(PdfMerge, PartsOfAnyKindAreJoinedPageAfterPage)
+{
+    const QString folder = TTestEnvironment::TempFolder();
+    const QString own = LabelsPdf(folder, QStringLiteral("Alpha"), 25);
+    // The same kind of document rewritten with object streams and a cross
+    // reference stream: the copying join cannot read it, qpdf joins it.
+    const QString other = folder + QStringLiteral("/other.pdf");
+    {
+        QPDF input;
+        input.processFile(QFile::encodeName(LabelsPdf(folder, QStringLiteral("Beta"), 15)).constData());
+        QPDFWriter writer(input, QFile::encodeName(other).constData());
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+    }
+    struct TCase
+    {
+        QStringList Parts;
+        QStringList Prefixes;
+        int Pages;
+    };
+    for (const TCase& item : {TCase{{own, own}, {QStringLiteral("Alpha"), QStringLiteral("Alpha")}, 6},
+                              TCase{{own, other}, {QStringLiteral("Alpha"), QStringLiteral("Beta")}, 5}}) {
+        const QString joined = folder + QStringLiteral("/joined.pdf");
+        QFile target(joined);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QString error;
+        ASSERT_TRUE(MergePdfFiles(item.Parts, target, &error)) << error.toStdString();
+        target.close();
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {joined});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1").arg(item.Pages)))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Alpha")))) << "the first part's title";
+        QStringList expected;
+        for (int p = 0; p < item.Parts.size(); ++p)
+            expected += Texts(item.Parts[p], item.Prefixes[p]);
+        EXPECT_EQ(Texts(joined, QStringLiteral("Alpha")) + Texts(joined, QStringLiteral("Beta")), expected);
+    }
+
+    // A part that is no PDF at all is said.
+    const QString broken = folder + QStringLiteral("/broken.pdf");
+    WriteTestFile(broken, "%PDF-1.4\nnothing else");
+    QFile target(folder + QStringLiteral("/never.pdf"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    QString error;
+    EXPECT_FALSE(MergePdfFiles({own, broken}, target, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
