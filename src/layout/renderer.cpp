@@ -114,7 +114,6 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
                            std::max(0.0, box.height() - 2 * memo.GapY));
 
         const TFontSpec fontSpec = EffectiveFont(memo);
-        const QFont font = MakeFont(fontSpec, false);
         QTextOption option;
         Qt::Alignment horizontal = Qt::AlignLeft;
         if (memo.HAlign == QLatin1String("haRight"))
@@ -126,22 +125,34 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
         option.setAlignment(horizontal);
         option.setWrapMode(memo.WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
 
-        QString shown = text;
-        shown.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
-        shown.replace(u'\n', QChar::LineSeparator);
-        QTextLayout layout(shown, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        double y = 0;
-        double widest = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(inner.width());
-            line.setPosition(QPointF(0, y));
-            widest = std::max(widest, line.naturalTextWidth());
-            y += line.height() + memo.LineSpacing;
-        }
-        layout.endLayout();
-        const double textHeight = std::max(0.0, y - memo.LineSpacing);
+        // Everything the lines depend on names the laid-out text.
+        QString key = text;
+        key += QChar(0x1F) + fontSpec.Name + QChar(0x1F) + QString::number(fontSpec.Height) + u' ' +
+               QString::number(fontSpec.Style) + u' ' + QString::number(static_cast<int>(horizontal)) + u' ' +
+               QString::number(memo.WordWrap) + u' ' + QString::number(inner.width(), 'g', 10) + u' ' +
+               QString::number(memo.LineSpacing, 'g', 10);
+        const TRenderContext::TLaidOutText& laidOut = context.LaidOutText(key, [&] {
+            QString shown = text;
+            shown.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
+            shown.replace(u'\n', QChar::LineSeparator);
+            TRenderContext::TLaidOutText result;
+            result.Layout = std::make_unique<QTextLayout>(shown, MakeFont(fontSpec, false));
+            QTextLayout& layout = *result.Layout;
+            layout.setTextOption(option);
+            layout.beginLayout();
+            double y = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(inner.width());
+                line.setPosition(QPointF(0, y));
+                result.Widest = std::max(result.Widest, line.naturalTextWidth());
+                y += line.height() + memo.LineSpacing;
+            }
+            layout.endLayout();
+            result.Height = std::max(0.0, y - memo.LineSpacing);
+            return result;
+        });
+        const double widest = laidOut.Widest;
+        const double textHeight = laidOut.Height;
         double top = inner.top();
         if (memo.VAlign == QLatin1String("vaBottom"))
             top = inner.bottom() - textHeight;
@@ -161,7 +172,7 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
             origin = QPointF(inner.left(), top);
         }
         painter.setPen(ToQColor(fontSpec.Color));
-        layout.draw(&painter, origin);
+        laidOut.Layout->draw(&painter, origin);
         if (ownState)
             painter.restore();
     }
@@ -420,6 +431,18 @@ QImage TPictureCache::FromBytes(const void* owner, const QByteArray& bytes)
     QImage image = QImage::fromData(bytes);
     FEmbedded.insert(owner, image);
     return image;
+}
+
+const TRenderContext::TLaidOutText& TRenderContext::LaidOutText(const QString& key,
+                                                               const std::function<TLaidOutText()>& layOut)
+{
+    auto found = FTexts.constFind(key);
+    if (found != FTexts.constEnd())
+        return **found;
+    // Bounded: a run of unique texts does not keep them all.
+    if (FTexts.size() >= 4096)
+        FTexts.clear();
+    return **FTexts.insert(key, std::make_shared<TLaidOutText>(layOut()));
 }
 
 const TTextTemplate& TRenderContext::TextTemplate(const QString& text)

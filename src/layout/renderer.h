@@ -6,6 +6,10 @@
 
 #include <QHash>
 #include <QImage>
+#include <QTextLayout>
+
+#include <functional>
+#include <memory>
 
 #include <vector>
 
@@ -57,8 +61,19 @@ public:
 
     const TTextTemplate& TextTemplate(const QString& text);
 
+    // A text laid out in lines, kept for the next object that shows the
+    // same text the same way (labels repeat orders, materials, names).
+    struct TLaidOutText
+    {
+        std::unique_ptr<QTextLayout> Layout;
+        double Widest = 0;
+        double Height = 0; // of all lines, the spacing between them included
+    };
+    const TLaidOutText& LaidOutText(const QString& key, const std::function<TLaidOutText()>& layOut);
+
 private:
     QHash<QString, TTextTemplate> FTemplates;
+    QHash<QString, std::shared_ptr<TLaidOutText>> FTexts;
 };
 
 // Paints an object and its children; the painter's origin is the parent's
