@@ -138,6 +138,8 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
             TRenderContext::TLaidOutText result;
             result.Layout = std::make_unique<QTextLayout>(shown, MakeFont(fontSpec, false));
             QTextLayout& layout = *result.Layout;
+            // Keeps the shaped glyphs: drawing would shape the text again.
+            layout.setCacheEnabled(true);
             layout.setTextOption(option);
             layout.beginLayout();
             double y = 0;
