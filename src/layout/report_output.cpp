@@ -95,16 +95,30 @@ inline bool IsInk(QRgb pixel)
 void BandToMonochrome(const QImage& band, int rows, QImage& mono, int firstRow)
 {
     const int width = band.width();
+    const int whole = width / 8 * 8;
     for (int y = 0; y < rows; ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(band.constScanLine(y));
         uchar* out = mono.scanLine(firstRow + y);
-        for (int x = 0; x < width; x += 8) {
-            uchar byte = 0;
-            for (int bit = 0; bit < 8 && x + bit < width; ++bit) {
-                if (IsInk(in[x + bit]))
-                    byte |= static_cast<uchar>(0x80 >> bit);
+        // Most of a label sheet is paper: eight white pixels at once.
+        for (int x = 0; x < whole; x += 8) {
+            const QRgb* group = in + x;
+            QRgb all = group[0];
+            for (int bit = 1; bit < 8; ++bit)
+                all &= group[bit];
+            if ((all & 0x00FFFFFFu) == 0x00FFFFFFu) {
+                out[x >> 3] = 0;
+                continue;
             }
+            uchar byte = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                byte |= static_cast<uchar>(IsInk(group[bit]) << (7 - bit));
             out[x >> 3] = byte;
+        }
+        if (whole < width) {
+            uchar byte = 0;
+            for (int x = whole; x < width; ++x)
+                byte |= static_cast<uchar>(IsInk(in[x]) << (7 - (x - whole)));
+            out[whole >> 3] = byte;
         }
     }
 }
