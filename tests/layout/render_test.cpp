@@ -329,6 +329,9 @@ TEST(Render, BlackAndWhiteImagesKeepEveryInk)
             memo->Font.Color = ink.Color;
         }
     }
+    // A line on the right edge lands in the last, partly filled byte of a row.
+    auto* edge = AddView<TLineView>(*label, QStringLiteral("EdgeLine"), 99.7, 2, 0, 56);
+    edge->Frame.Width = 2;
     // A barcode the data cannot fill: its red mark must stay visible.
     auto* barcode = AddView<TBarcodeView>(*label, QStringLiteral("Bad"), 2, 42, 40, 15);
     barcode->BarType = QStringLiteral("bcCodeEAN13");
@@ -345,6 +348,10 @@ TEST(Render, BlackAndWhiteImagesKeepEveryInk)
         EXPECT_EQ(InkIn(image, area, 300) > 50, ink.Printed) << ink.Name;
     }
     EXPECT_GT(InkIn(image, QRectF(2, 42, 40, 15), 300), 500) << "the error mark of the barcode";
+    ASSERT_NE(image.width() % 8, 0);
+    const double lastByteMm = (image.width() / 8 * 8) * 25.4 / 300;
+    EXPECT_GT(InkIn(image, QRectF(lastByteMm, 2, 100 - lastByteMm, 56), 300), 200) << "ink in the last byte of the rows";
+    EXPECT_EQ(InkIn(image, QRectF(lastByteMm, 58.5, 100 - lastByteMm, 1.5), 300), 0) << "paper below the edge line";
 }
 
 TEST(Render, ObjectsBesideTheLabelPrintOncePerPage)
