@@ -1,7 +1,11 @@
 #include "printer_service.h"
 
+#include <QElapsedTimer>
 #include <QPageSize>
 #include <QPrinterInfo>
+
+#include <mutex>
+#include <utility>
 
 namespace layout {
 
@@ -13,18 +17,58 @@ QString& Current()
     return current;
 }
 
+// Asking CUPS for its printers takes tens of milliseconds (it also looks
+// for network printers), and one operation asks several times: the answer
+// is kept for a few seconds.
+constexpr qint64 kSnapshotLifetimeMs = 5000;
+
+struct TSnapshot
+{
+    std::mutex Lock;
+    QElapsedTimer Age;
+    QStringList Names;
+    QString Default;
+};
+
+TSnapshot& Snapshot()
+{
+    static TSnapshot snapshot;
+    return snapshot;
+}
+
+// The printers and the system's default, taken fresh when the kept answer is old.
+std::pair<QStringList, QString> Installed()
+{
+    TSnapshot& snapshot = Snapshot();
+    std::lock_guard lock(snapshot.Lock);
+    if (!snapshot.Age.isValid() || snapshot.Age.hasExpired(kSnapshotLifetimeMs)) {
+        snapshot.Names = QPrinterInfo::availablePrinterNames();
+        snapshot.Default = QPrinterInfo::defaultPrinterName();
+        snapshot.Age.start();
+    }
+    return {snapshot.Names, snapshot.Default};
+}
+
 } // namespace
 
 QStringList TPrinterService::Printers()
 {
-    return QPrinterInfo::availablePrinterNames();
+    return Installed().first;
 }
 
 QString TPrinterService::CurrentPrinter()
 {
-    if (!Current().isEmpty() && Printers().contains(Current()))
+    const auto [names, systemDefault] = Installed();
+    if (!Current().isEmpty() && names.contains(Current()))
         return Current();
-    return QPrinterInfo::defaultPrinterName();
+    return systemDefault;
+}
+
+void TPrinterService::Forget()
+{
+    TSnapshot& snapshot = Snapshot();
+    std::lock_guard lock(snapshot.Lock);
+    snapshot.Age.invalidate();
 }
 
 bool TPrinterService::SetPrinter(const QString& name)

@@ -20,7 +20,10 @@ struct TPaperSize
 class TPrinterService
 {
 public:
+    // The system's printers. The answer is kept a few seconds; Forget()
+    // makes the next question go to the system again.
     static QStringList Printers();
+    static void Forget();
     // The program's current printer: chosen by the person or a template,
     // else the system's default printer (empty when none is installed).
     static QString CurrentPrinter();

@@ -50,20 +50,21 @@ int RoundedMillimetres(double units)
 
 } // namespace
 
-QString TTavkaWorkspace::TemplateForRecord(int record, const TParamTag* templateParam) const
+QString TTavkaWorkspace::TemplateForRecord(int record, const TParamTag* templateParam,
+                                          const std::function<bool(const QString&)>& isFile) const
 {
     QString name;
     if (templateParam) {
         name = templateParam->GetValues(record);
-        if (!QFileInfo(name).isFile())
+        if (!isFile(name))
             name = FOptionProgram->ExePath() + name;
     }
     // A row's template that is not there falls back to the open template.
-    if ((name.isEmpty() || !QFileInfo(name).isFile()) && !FShablonFile.isEmpty())
+    if ((name.isEmpty() || !isFile(name)) && !FShablonFile.isEmpty())
         name = FShablonFile;
-    if (name.isEmpty() || !QFileInfo(name).isFile()) {
+    if (name.isEmpty() || !isFile(name)) {
         name = QStringLiteral("TavkiShab.tv");
-        if (!QFileInfo(name).isFile() && QFileInfo(QStringLiteral("TavkiShab.tvx")).isFile())
+        if (!isFile(name) && isFile(QStringLiteral("TavkiShab.tvx")))
             name = QStringLiteral("TavkiShab.tvx");
     }
     return name;
@@ -116,8 +117,17 @@ bool TTavkaWorkspace::LoadPrintQueue(QString* error)
                 snapshot.emplace_back(slot, param);
         }
     };
+    // Thousands of records name the same few templates: each file is
+    // looked for once in a run.
+    QHash<QString, bool> files;
+    auto isFile = [&files](const QString& name) {
+        auto known = files.constFind(name);
+        if (known == files.constEnd())
+            known = files.insert(name, !name.isEmpty() && QFileInfo(name).isFile());
+        return known.value();
+    };
     auto templateChange = [&](int record) {
-        const QString shablon = TemplateForRecord(record, templateParam);
+        const QString shablon = TemplateForRecord(record, templateParam, isFile);
         if (!started || shablon != previous) {
             if (!ReloadTemplateParams(shablon, error))
                 return false;

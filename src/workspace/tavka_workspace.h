@@ -316,7 +316,10 @@ private:
     // A message of a check or a print: the log in silent mode, else an
     // error box.
     void ReportProblem(const QString& text);
-    QString TemplateForRecord(int record, const TParamTag* templateParam) const;
+    // The template a record prints with; isFile says whether a file is
+    // there (a run asks it once per name).
+    QString TemplateForRecord(int record, const TParamTag* templateParam,
+                              const std::function<bool(const QString&)>& isFile) const;
     bool ReloadTemplateParams(const QString& fileName, QString* error);
 
     TUserInterface& FUI;

@@ -186,7 +186,7 @@ TEST_F(ParameterArchiveTest, EntriesOutsideTheTopLevelAreSkippedAndLogged)
                    {outside.toUtf8(), "<x/>"},
                    {"sub/inner.tv", "<x/>"},
                    {"link.tv", "/etc/passwd", true},
-                   {"Data.tav", "\xEF\xBB\xBFA\r\n1\r\n2\r\n"}});
+                   {"Data.tav", "\xEF\xBB\xBF" "A\r\n1\r\n2\r\n"}});
     ASSERT_TRUE(Workspace->ImportParameterArchive(zip));
     EXPECT_EQ(Workspace->Table().RecordCount(), 2);
     EXPECT_FALSE(QFileInfo::exists(outside));

@@ -25,6 +25,8 @@ QString FormatMillimetres(double value)
 TPageSetupModel::TPageSetupModel(const TParamTavka& current)
 {
     FUpdating = true;
+    // A printer installed a moment ago is offered too.
+    TPrinterService::Forget();
     Printers = TPrinterService::Printers();
     PrinterIndex = static_cast<int>(Printers.indexOf(TPrinterService::CurrentPrinter()));
     Sizes = TPrinterService::PaperSizes(TPrinterService::CurrentPrinter());
