@@ -4,20 +4,26 @@
 //
 //   tavka_label_bench DATA.tav LAYOUT.tfrx OUT.pdf            labels to PDF
 //   tavka_label_bench DATA.tav LAYOUT.tfrx FOLDER --png PAGES  pages to PNG
+//   tavka_label_bench --join OUT.pdf PART.pdf...             joining PDF parts
 
 #include "layout/layout_xml.h"
+#include "layout/pdf_merge.h"
 #include "layout/print_layout.h"
 #include "layout/report_output.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
+#include <QStringList>
 #include <QHash>
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +83,33 @@ private:
     QList<QStringList> FRows;
 };
 
+// The join of the parts a long PDF run is painted in: the median of five.
+int TimeJoin(int argc, char** argv)
+{
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    QStringList parts;
+    qint64 bytes = 0;
+    for (int i = 3; i < argc; ++i) {
+        parts.append(QString::fromLocal8Bit(argv[i]));
+        bytes += QFile(parts.back()).size();
+    }
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        QSaveFile file(out);
+        QString error;
+        if (!file.open(QIODevice::WriteOnly) || !layout::MergePdfFiles(parts, file, &error) || !file.commit()) {
+            std::fprintf(stderr, "join: %s\n", qPrintable(error));
+            return 1;
+        }
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%lld parts, %.1f MB: joined in %.1f ms (median of 5), %.0f MB/s\n", static_cast<long long>(parts.size()),
+                bytes / 1e6, times[2] * 1000, bytes / 1e6 / times[2]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,6 +117,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "--join") == 0)
+        return TimeJoin(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s DATA.tav LAYOUT.tfrx OUT.pdf | FOLDER --png PAGES\n", argv[0]);
         return 2;

@@ -138,10 +138,10 @@ public:
         FEnds.assign(static_cast<size_t>(count), -1);
         for (size_t i = 0; i < order.size(); ++i)
             FEnds[static_cast<size_t>(order[i].second)] = i + 1 < order.size() ? order[i + 1].first : xref;
-        FPages = Reference(Object(FRoot), "/Pages");
+        FPages = Reference(Object(FRoot).toByteArray(), "/Pages");
         if (FPages <= 0 || FPages >= count)
             return false;
-        const QByteArray pages = Object(FPages);
+        const QByteArray pages = Object(FPages).toByteArray();
         const qsizetype kidsOpen = pages.indexOf('[', pages.indexOf("/Kids"));
         const qsizetype kidsClose = pages.indexOf(']', kidsOpen);
         if (kidsOpen < 0 || kidsClose < 0)
@@ -159,10 +159,12 @@ public:
 
     int Size() const { return static_cast<int>(FOffsets.size()); }
     bool Has(int n) const { return n > 0 && n < Size() && FOffsets[static_cast<size_t>(n)] >= 0; }
-    QByteArray Object(int n) const
+    QByteArrayView Object(int n) const
     {
-        return FBytes.mid(FOffsets[static_cast<size_t>(n)], FEnds[static_cast<size_t>(n)] - FOffsets[static_cast<size_t>(n)]);
+        return QByteArrayView(FBytes).sliced(FOffsets[static_cast<size_t>(n)],
+                                             FEnds[static_cast<size_t>(n)] - FOffsets[static_cast<size_t>(n)]);
     }
+    qsizetype Bytes() const { return FBytes.size(); }
     QByteArray Head() const
     {
         qint64 first = FXref;
@@ -196,21 +198,20 @@ private:
     qint64 FXref = 0;
 };
 
-// An object's text with its number and the references in its dictionary
-// (never in stream data) renumbered.
-QByteArray Renumbered(const QByteArray& object, const std::function<int(int)>& number)
+// Appends an object's text with its number and the references in its
+// dictionary (never in stream data) renumbered; false when it has no
+// "N 0 obj" head.
+bool AppendRenumbered(QByteArray& out, QByteArrayView object, const std::function<int(int)>& number)
 {
     qsizetype streamAt = object.indexOf("stream");
     if (streamAt < 0)
         streamAt = object.size();
-    QByteArray result;
-    result.reserve(object.size() + 64);
-    const QByteArray head = object.left(streamAt);
+    const QByteArrayView head = object.first(streamAt);
     // "N 0 obj" first, then each "N 0 R".
     const qsizetype objAt = head.indexOf(" 0 obj");
     if (objAt < 0)
-        return QByteArray();
-    result += QByteArray::number(number(head.left(objAt).trimmed().toInt()));
+        return false;
+    out += QByteArray::number(number(head.first(objAt).trimmed().toInt()));
     qsizetype at = objAt;
     while (true) {
         const qsizetype ref = head.indexOf(" 0 R", at + 1);
@@ -220,18 +221,18 @@ QByteArray Renumbered(const QByteArray& object, const std::function<int(int)>& n
         while (digits > 0 && std::isdigit(static_cast<unsigned char>(head[digits - 1])))
             --digits;
         if (digits == ref) {
-            result += head.mid(at, ref + 4 - at);
+            out += head.sliced(at, ref + 4 - at);
             at = ref + 4;
             continue;
         }
-        result += head.mid(at, digits - at);
-        result += QByteArray::number(number(head.mid(digits, ref - digits).toInt()));
-        result += " 0 R";
+        out += head.sliced(at, digits - at);
+        out += QByteArray::number(number(head.sliced(digits, ref - digits).toInt()));
+        out += " 0 R";
         at = ref + 4;
     }
-    result += head.mid(at);
-    result += object.mid(streamAt);
-    return result;
+    out += head.sliced(at);
+    out += object.sliced(streamAt);
+    return true;
 }
 
 bool JoinOwnParts(const QStringList& parts, QIODevice& target)
@@ -256,11 +257,13 @@ bool JoinOwnParts(const QStringList& parts, QIODevice& target)
     // Built whole before anything is written: a part that cannot be joined
     // this way leaves the target untouched for the general join.
     const qint64 start = target.pos();
-    QByteArray out = first.Head();
-    auto put = [&](int number, const QByteArray& text) {
-        offsets[static_cast<size_t>(number)] = start + out.size();
-        out += text;
-    };
+    qsizetype bytes = 0;
+    for (const TOwnPdf& input : inputs)
+        bytes += input.Bytes();
+    QByteArray out;
+    // The parts' bytes, a little more for longer numbers, and the table.
+    out.reserve(bytes + bytes / 64 + 20 * static_cast<qsizetype>(size) + 4096);
+    out += first.Head();
     for (size_t p = 0; p < inputs.size(); ++p) {
         const TOwnPdf& input = inputs[p];
         const int base = bases[p];
@@ -269,21 +272,17 @@ bool JoinOwnParts(const QStringList& parts, QIODevice& target)
         for (int n = 1; n < input.Size(); ++n) {
             if (!input.Has(n) || (p > 0 && (n == input.FRoot || n == input.FPages || n == input.FInfo)))
                 continue;
-            QByteArray text = input.Object(n);
+            offsets[static_cast<size_t>(n + base)] = start + out.size();
             if (p == 0 && n == input.FPages) {
-                QByteArray tree = QByteArray::number(n) + " 0 obj\n<<\n/Type /Pages\n/Kids \n[\n";
+                out += QByteArray::number(n) + " 0 obj\n<<\n/Type /Pages\n/Kids \n[\n";
                 for (int kid : kids)
-                    tree += QByteArray::number(kid) + " 0 R\n";
-                tree += "]\n/Count " + QByteArray::number(static_cast<qsizetype>(kids.size())) + "\n>>\nendobj\n";
-                put(n, tree);
-                continue;
+                    out += QByteArray::number(kid) + " 0 R\n";
+                out += "]\n/Count " + QByteArray::number(static_cast<qsizetype>(kids.size())) + "\n>>\nendobj\n";
+            } else if (p == 0) {
+                out += input.Object(n);
+            } else if (!AppendRenumbered(out, input.Object(n), number)) {
+                return false;
             }
-            if (p > 0) {
-                text = Renumbered(text, number);
-                if (text.isEmpty())
-                    return false;
-            }
-            put(n + base, text);
         }
     }
     const qint64 xref = start + out.size();
