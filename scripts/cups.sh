@@ -34,3 +34,8 @@ if ! lpstat -p PDF >/dev/null 2>&1; then
     give_up "cannot create the PDF queue; printing tests will skip"
 fi
 $SUDO lpadmin -d PDF 2>/dev/null || true
+# A queue that is there but takes no jobs: printing on it must say so.
+if ! lpstat -p PDF-Refusing >/dev/null 2>&1; then
+  $SUDO lpadmin -p PDF-Refusing -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null || true
+fi
+$SUDO cupsreject -r "kept refusing for the tests" PDF-Refusing 2>/dev/null || true

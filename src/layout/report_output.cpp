@@ -1,5 +1,7 @@
 #include "report_output.h"
 
+#include "cups_job.h"
+
 #include "pdf_merge.h"
 #include "units.h"
 
@@ -494,6 +496,42 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
     return result;
 }
 
+namespace {
+
+// What Qt's own CUPS printing asks of the job, taken from the printer set
+// up for it: paper, sides, orientation and copies.
+TJobOptions JobOptionsOf(QPrinter& printer)
+{
+    TJobOptions options;
+    const QPageLayout layout = printer.pageLayout();
+    options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+    if (printer.copyCount() > 1) {
+        options.emplace_back("copies", QByteArray::number(printer.copyCount()));
+        if (printer.collateCopies())
+            options.emplace_back("Collate", "True");
+    }
+    const bool portrait = layout.orientation() == QPageLayout::Portrait;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        options.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        options.emplace_back("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        options.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        options.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (!portrait)
+        options.emplace_back("landscape", "");
+    return options;
+}
+
+} // namespace
+
 TOutputResult PrintReport(const TPreparedReport& report, const QString& printerName, const QString& documentName,
                           const TProgress& progress)
 {
@@ -515,18 +553,24 @@ TOutputResult PrintReport(const TPreparedReport& report, const QString& printerN
     printer.setDocName(documentName);
     printer.setFullPage(true);
     printer.setPageLayout(PageLayoutOf(report, 0));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    // The document is painted as a PDF on every core and handed to the
+    // scheduler as it is: the PDF Qt's printing would make, in a fraction of
+    // the time, and a job the scheduler refuses is reported.
+    QTemporaryFile document(QDir::tempPath() + QStringLiteral("/tavka-print-XXXXXX.pdf"));
+    if (!document.open()) {
         result.Ok = false;
-        result.Error = QStringLiteral("the printer \"%1\" cannot print").arg(info.printerName());
+        result.Error = QStringLiteral("cannot write a temporary file in %1: %2").arg(QDir::tempPath(), document.errorString());
         return result;
     }
-    PaintPages(printer, painter, report, progress, result);
-    if (result.Cancelled)
-        printer.abort();
-    if (!painter.end() && !result.Cancelled) {
+    document.close();
+    result = ExportPdf(report, document.fileName(), documentName, progress);
+    result.Files.clear();
+    if (!result.Ok || result.Cancelled)
+        return result;
+    QString reason;
+    if (SubmitCupsJob(info.printerName(), document.fileName(), documentName, JobOptionsOf(printer), reason) <= 0) {
         result.Ok = false;
-        result.Error = QStringLiteral("printing on \"%1\" failed").arg(info.printerName());
+        result.Error = QStringLiteral("printing on \"%1\" failed: %2").arg(info.printerName(), reason);
     }
     return result;
 }

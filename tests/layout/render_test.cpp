@@ -1,5 +1,6 @@
 #include "layout_fixture.h"
 
+#include "layout/printer_service.h"
 #include "layout/report_output.h"
 #include "support/qt_print.h"
 #include "support/tools.h"
@@ -497,6 +498,26 @@ TEST(Render, OutputsNameTheFileTheyCannotWriteAndWhy)
                                               QStringLiteral(".png"), 96, true, [](int, int) { return false; });
     EXPECT_TRUE(images.Cancelled);
     EXPECT_EQ(images.Files.size(), 1);
+}
+
+TEST(Render, APrinterThatTakesNoJobsIsReported)
+{
+    // scripts/cups.sh keeps a queue that refuses every job.
+    const QString refusing = QStringLiteral("PDF-Refusing");
+    if (!TPrinterService::Printers().contains(refusing)) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no CUPS queue \"PDF-Refusing\" in CI: scripts/cups.sh must set it up";
+        GTEST_SKIP() << "no CUPS queue \"PDF-Refusing\": scripts/cups.sh sets it up";
+    }
+    auto label = MakeLabel(60, 30);
+    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 50, 8)->Text = QStringLiteral("x");
+    TSheet sheet;
+    sheet.Width = 60;
+    sheet.Height = 30;
+    const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList{}, QList<QStringList>{{}}), sheet);
+    const TOutputResult printed = PrintReport(report, refusing, QStringLiteral("labels"));
+    EXPECT_FALSE(printed.Ok);
+    EXPECT_TRUE(printed.Error.contains(refusing) && printed.Error.contains(QStringLiteral("failed"))) << printed.Error.toStdString();
 }
 
 TEST(Render, ALandscapeStandardSheetPrintsLandscape)
