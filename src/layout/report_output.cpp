@@ -533,7 +533,7 @@ TJobOptions JobOptionsOf(QPrinter& printer)
 } // namespace
 
 TOutputResult PrintReport(const TPreparedReport& report, const QString& printerName, const QString& documentName,
-                          const TProgress& progress)
+                          const TProgress& progress, const TPrintChoices& choices)
 {
     TOutputResult result;
     if (report.PageCount() == 0) {
@@ -553,6 +553,10 @@ TOutputResult PrintReport(const TPreparedReport& report, const QString& printerN
     printer.setDocName(documentName);
     printer.setFullPage(true);
     printer.setPageLayout(PageLayoutOf(report, 0));
+    printer.setCopyCount(std::max(1, choices.Copies));
+    printer.setCollateCopies(choices.Collate);
+    if (choices.Duplex >= 0)
+        printer.setDuplex(static_cast<QPrinter::DuplexMode>(choices.Duplex));
     // The document is painted as a PDF on every core and handed to the
     // scheduler as it is: the PDF Qt's printing would make, in a fraction of
     // the time, and a job the scheduler refuses is reported.

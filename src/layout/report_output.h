@@ -45,8 +45,16 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
                            const QString& extension, int dpi = 300, bool monochrome = true,
                            const TProgress& progress = {});
 
+// What a person chose in a print dialog beyond the printer.
+struct TPrintChoices
+{
+    int Copies = 1;
+    bool Collate = false;
+    int Duplex = -1; // a QPrinter::DuplexMode; -1: the printer's own
+};
+
 // Prints on the named printer (the current printer when empty).
 TOutputResult PrintReport(const TPreparedReport& report, const QString& printerName, const QString& documentName,
-                          const TProgress& progress = {});
+                          const TProgress& progress = {}, const TPrintChoices& choices = {});
 
 } // namespace layout

@@ -398,8 +398,13 @@ bool TPreviewWindow::ReportOutput(const TOutputResult& result, const QString& do
 
 bool TPreviewWindow::PrintTo(const QString& printer)
 {
-    return RunOutput(_("Печать"), [this, &printer](const auto& progress) {
-        const TOutputResult result = PrintReport(FReport, printer, QStringLiteral("labels"), progress);
+    return PrintTo(printer, layout::TPrintChoices());
+}
+
+bool TPreviewWindow::PrintTo(const QString& printer, const layout::TPrintChoices& choices)
+{
+    return RunOutput(_("Печать"), [this, &printer, &choices](const auto& progress) {
+        const TOutputResult result = PrintReport(FReport, printer, QStringLiteral("labels"), progress, choices);
         return ReportOutput(result, _("Отправлено на принтер %s", {printer}));
     });
 }
@@ -409,8 +414,13 @@ void TPreviewWindow::PrintWithDialog()
     QPrinter printer(QPrinterInfo::printerInfo(RunPrinter()), QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(_("Печать на..."));
-    if (dialog.exec() == QDialog::Accepted)
-        PrintTo(printer.printerName());
+    if (dialog.exec() == QDialog::Accepted) {
+        layout::TPrintChoices choices;
+        choices.Copies = printer.copyCount();
+        choices.Collate = printer.collateCopies();
+        choices.Duplex = static_cast<int>(printer.duplex());
+        PrintTo(printer.printerName(), choices);
+    }
 }
 
 bool TPreviewWindow::ExportPdfTo(const QString& path)

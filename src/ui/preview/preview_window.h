@@ -15,6 +15,7 @@ class TTavkaWorkspace;
 namespace layout {
 class TPreparedReport;
 struct TOutputResult;
+struct TPrintChoices;
 }
 
 // The preview of a print run (modal): the prepared sheets as they print,
@@ -36,6 +37,7 @@ public:
     // current one.
     QString RunPrinter() const;
     bool PrintTo(const QString& printer);
+    bool PrintTo(const QString& printer, const layout::TPrintChoices& choices);
     bool ExportPdfTo(const QString& path);
     bool ExportImagesTo(const QString& folder, const QString& extension);
     // The file quick export writes: beside the data file, its name.
