@@ -14,5 +14,7 @@ for window in startup grid designer preview; do
   echo "== window: $window"
   xvfb-run -a -s "-screen 0 1600x1000x24" "$build/bench/tavka_ui_bench" "$window" 2>/dev/null
 done
+echo "== print runs"
+"$root/bench/print_run_bench.sh"
 echo "== second start"
 "$root/bench/instance_roundtrip.sh" 30
