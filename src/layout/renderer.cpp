@@ -442,7 +442,7 @@ const TRenderContext::TLaidOutText& TRenderContext::LaidOutText(const QString& k
     if (found != FTexts.constEnd())
         return **found;
     // Bounded: a run of unique texts does not keep them all.
-    if (FTexts.size() >= 4096)
+    if (FTexts.size() >= 512)
         FTexts.clear();
     return **FTexts.insert(key, std::make_shared<TLaidOutText>(layOut()));
 }
