@@ -2,7 +2,11 @@
 
 #include <zint.h>
 
+#include <QHash>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace layout {
 
@@ -174,6 +178,51 @@ std::shared_ptr<const TEncodedBarcode> TBarcodeCache::Encode(const QString& kind
         FCache.clear();
     FCache.insert(key, encoded);
     return encoded;
+}
+
+std::vector<std::shared_ptr<const TEncodedBarcode>> EncodeBarcodes(const QString& kindName, const QStringList& texts,
+                                                                   bool calcCheckSum, bool showText)
+{
+    // Each distinct text once.
+    QHash<QString, qsizetype> index;
+    std::vector<qsizetype> of(static_cast<size_t>(texts.size()));
+    QStringList distinct;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        auto found = index.constFind(texts[i]);
+        if (found == index.constEnd()) {
+            found = index.insert(texts[i], distinct.size());
+            distinct.append(texts[i]);
+        }
+        of[static_cast<size_t>(i)] = *found;
+    }
+    std::vector<std::shared_ptr<const TEncodedBarcode>> encoded(static_cast<size_t>(distinct.size()));
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        // zint keeps no state between symbols: each worker encodes its own.
+        for (qsizetype i = next++; i < distinct.size(); i = next++) {
+            try {
+                encoded[static_cast<size_t>(i)] = EncodeBarcode(kindName, distinct[i], calcCheckSum, showText);
+            } catch (...) {
+                // (an exception must not leave a worker thread)
+                auto failed = std::make_shared<TEncodedBarcode>();
+                failed->Error = QStringLiteral("the barcode could not be encoded");
+                encoded[static_cast<size_t>(i)] = failed;
+            }
+        }
+    };
+    // Threads pay off only for a good number of codes.
+    const int workers = distinct.size() < 256 ? 1 : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers; ++w)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<std::shared_ptr<const TEncodedBarcode>> result;
+    result.reserve(of.size());
+    for (qsizetype at : of)
+        result.push_back(encoded[static_cast<size_t>(at)]);
+    return result;
 }
 
 } // namespace layout

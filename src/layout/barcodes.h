@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -68,5 +69,10 @@ private:
 // Encodes without caching.
 std::shared_ptr<TEncodedBarcode> EncodeBarcode(const QString& kindName, const QString& text, bool calcCheckSum,
                                                bool showText);
+
+// Encodes many texts of one kind on every core; the results in the texts'
+// order, a text that comes again shares its encoding.
+std::vector<std::shared_ptr<const TEncodedBarcode>> EncodeBarcodes(const QString& kindName, const QStringList& texts,
+                                                                   bool calcCheckSum, bool showText);
 
 } // namespace layout

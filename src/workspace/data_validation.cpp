@@ -184,29 +184,44 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
         // Modules narrower than a label printer's dot (a warning): the code
         // prints, but scanners may not read it. Records the view lets
         // through whose barcodes passed the checks above.
-        layout::TBarcodeCache encodings;
         for (const layout::TBarcodeView* barcode : barcodes) {
             const QString name = NamedParameter(barcode->Expression);
             const TParamTag* param = name.isEmpty() ? nullptr : FParams->ParamByName(name);
             if (!param)
                 continue;
             const bool translated = barcode->Expression.contains(QLatin1String("TV:"));
+            // Encoded on every core, a batch at a time so that memory stays
+            // bounded however many records there are.
+            constexpr size_t kBatch = 4096;
+            std::vector<int> checked;
+            QStringList values;
+            auto checkBatch = [&] {
+                const auto encodings = layout::EncodeBarcodes(barcode->BarType, values, barcode->CalcCheckSum, barcode->ShowText);
+                for (size_t i = 0; i < checked.size(); ++i) {
+                    const auto& encoded = encodings[i];
+                    if (!encoded->Ok)
+                        continue;
+                    const double module = layout::FitBarcode(*barcode, *encoded).ModuleMm();
+                    if (module < layout::kMinModuleMm) {
+                        write(checked[i], _("Предупреждение: Модуль штрихкода %s (%s мм) уже точки принтера 203 dpi (0,125 мм): штрихкод может не читаться",
+                                            {barcode->Name, QLocale().toString(module, 'f', 3)}));
+                        FIsNarrowBarcode = true;
+                        errors = true;
+                    }
+                }
+                checked.clear();
+                values.clear();
+            };
             for (int record : shown) {
                 if (failed[static_cast<size_t>(record)] == 2)
                     continue;
                 FParams->SetCurrentIndex(record);
-                const QString value = translated ? param->GetValueTranslate() : param->GetValue();
-                const auto encoded = encodings.Encode(barcode->BarType, value, barcode->CalcCheckSum, barcode->ShowText);
-                if (!encoded->Ok)
-                    continue;
-                const double module = layout::FitBarcode(*barcode, *encoded).ModuleMm();
-                if (module < layout::kMinModuleMm) {
-                    write(record, _("Предупреждение: Модуль штрихкода %s (%s мм) уже точки принтера 203 dpi (0,125 мм): штрихкод может не читаться",
-                                    {barcode->Name, QLocale().toString(module, 'f', 3)}));
-                    FIsNarrowBarcode = true;
-                    errors = true;
-                }
+                checked.push_back(record);
+                values.append(translated ? param->GetValueTranslate() : param->GetValue());
+                if (checked.size() == kBatch)
+                    checkBatch();
             }
+            checkBatch();
         }
 
         // Members longer than their length, records the view lets through.

@@ -1,5 +1,6 @@
 #include "layout_fixture.h"
 
+#include "layout/barcodes.h"
 #include "layout/printer_service.h"
 #include "layout/report_output.h"
 #include "support/qt_print.h"
@@ -97,6 +98,29 @@ TEST(Render, BarcodesDecodeBackToTheirText)
     for (const Case& c : cases)
         EXPECT_TRUE(decoded.contains(QString::fromUtf8(c.Decoded))) << c.Kind << " not decoded; got "
                                                                     << decoded.join(u'|').toStdString();
+}
+
+TEST(Render, ManyBarcodesEncodedAtOnceMatchOneByOne)
+{
+    // Enough distinct codes for every core to take part, with repeats and
+    // one that cannot be encoded (letters in EAN-13).
+    QStringList texts;
+    for (int i = 0; i < 700; ++i)
+        texts.append(QStringLiteral("4601234%1").arg(i % 500, 5, 10, QChar(u'0')));
+    texts.insert(333, QStringLiteral("ABC"));
+    const auto encoded = EncodeBarcodes(QStringLiteral("bcCodeEAN13"), texts, true, true);
+    ASSERT_EQ(encoded.size(), static_cast<size_t>(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const auto alone = EncodeBarcode(QStringLiteral("bcCodeEAN13"), texts[i], true, true);
+        const auto& together = *encoded[static_cast<size_t>(i)];
+        ASSERT_EQ(together.Ok, alone->Ok) << i;
+        ASSERT_EQ(together.Bars, alone->Bars) << i;
+        ASSERT_EQ(together.Texts.size(), alone->Texts.size()) << i;
+        if (!together.Texts.empty()) {
+            ASSERT_EQ(together.Texts.front().Text, alone->Texts.front().Text) << i;
+        }
+    }
+    EXPECT_FALSE(encoded[333]->Ok);
 }
 
 TEST(Render, AnEncodingErrorIsMarkedAndReported)
