@@ -35,3 +35,12 @@ QString TranslateWord(QStringView text)
     }
     return result;
 }
+
+QString TranslateWord(const QString& text)
+{
+    for (QChar ch : text) {
+        if (ch.unicode() >= 0x0401 && ch.unicode() <= 0x0451)
+            return TranslateWord(QStringView(text));
+    }
+    return text;
+}

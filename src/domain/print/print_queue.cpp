@@ -4,29 +4,59 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <utility>
+
 int TStringDataGrid::AddRow(int columnCount)
 {
-    TRow row;
-    row.Raw.resize(static_cast<size_t>(columnCount));
-    row.Translated.resize(static_cast<size_t>(columnCount));
-    FRows.push_back(std::move(row));
-    return Count() - 1;
+    if (columnCount > FColumns && FRows > 0) {
+        std::vector<QString> wider(static_cast<size_t>(FRows) * 2 * static_cast<size_t>(columnCount));
+        for (int row = 0; row < FRows; ++row) {
+            for (int half = 0; half < 2; ++half) {
+                for (int column = 0; column < FColumns; ++column)
+                    wider[(static_cast<size_t>(row) * 2 + half) * columnCount + column] =
+                        std::move(FCells[(static_cast<size_t>(row) * 2 + half) * FColumns + column]);
+            }
+        }
+        FCells = std::move(wider);
+    }
+    FColumns = std::max(FColumns, columnCount);
+    FCells.resize(FCells.size() + 2 * static_cast<size_t>(FColumns));
+    return FRows++;
+}
+
+const QString* TStringDataGrid::Cell(int row, int column, bool translated) const
+{
+    if (row < 0 || row >= FRows || column < 0 || column >= FColumns)
+        return nullptr;
+    return &FCells[(static_cast<size_t>(row) * 2 + (translated ? 1 : 0)) * FColumns + column];
+}
+
+QString* TStringDataGrid::Cell(int row, int column, bool translated)
+{
+    return const_cast<QString*>(std::as_const(*this).Cell(row, column, translated));
 }
 
 void TPrintQueueItem::AddColumn(const QString& name)
 {
     const QString key = name.toCaseFolded();
-    if (!FCols.contains(key))
+    if (!FCols.contains(key)) {
+        FExact.insert(name, FColumnCount);
         FCols.insert(key, FColumnCount++);
+    }
 }
 
 bool TPrintQueueItem::ColumnExists(const QString& name) const
 {
-    return FCols.contains(name.toCaseFolded());
+    return ColumnSlot(name) >= 0;
 }
 
 int TPrintQueueItem::ColumnSlot(const QString& name) const
 {
+    // Templates mostly name a column as the table does: no case folding.
+    const auto exact = FExact.constFind(name);
+    if (exact != FExact.constEnd())
+        return *exact;
     return FCols.value(name.toCaseFolded(), -1);
 }
 
@@ -37,29 +67,22 @@ int TPrintQueueItem::AddRow()
 
 QString TPrintQueueItem::GetCellByNameValue(const QString& colName, int row, bool isTranslate) const
 {
-    const int slot = ColumnSlot(colName);
-    if (slot < 0 || row < 0 || row >= FData.Count())
-        return QString();
-    const TStringDataGrid::TRow& cells = FData.Row(row);
-    const auto& values = isTranslate ? cells.Translated : cells.Raw;
-    return static_cast<size_t>(slot) < values.size() ? values[static_cast<size_t>(slot)] : QString();
+    const QString* cell = FData.Cell(row, ColumnSlot(colName), isTranslate);
+    return cell ? *cell : QString();
 }
 
 void TPrintQueueItem::SetCellByNameValue(const QString& colName, int row, bool isTranslate, const QString& value)
 {
-    const int slot = ColumnSlot(colName);
-    if (slot < 0 || row < 0 || row >= FData.Count())
-        return;
-    auto& values = isTranslate ? FData.Row(row).Translated : FData.Row(row).Raw;
-    if (static_cast<size_t>(slot) < values.size())
-        values[static_cast<size_t>(slot)] = value;
+    if (QString* cell = FData.Cell(row, ColumnSlot(colName), isTranslate))
+        *cell = value;
 }
 
 void TPrintQueueItem::SetCell(int row, int slot, const QString& raw, const QString& translated)
 {
-    TStringDataGrid::TRow& cells = FData.Row(row);
-    cells.Raw[static_cast<size_t>(slot)] = raw;
-    cells.Translated[static_cast<size_t>(slot)] = translated;
+    if (QString* cell = FData.Cell(row, slot, false))
+        *cell = raw;
+    if (QString* cell = FData.Cell(row, slot, true))
+        *cell = translated;
 }
 
 bool TPrintQueueItem::Value(int row, const QString& name, QString& value) const
@@ -70,10 +93,11 @@ bool TPrintQueueItem::Value(int row, const QString& name, QString& value) const
         return true;
     }
     const bool translated = name.contains(QLatin1String("TV:"));
-    const QString column = translated ? name.mid(3) : name;
-    if (!ColumnExists(column))
+    const int slot = ColumnSlot(translated ? name.mid(3) : name);
+    if (slot < 0)
         return false;
-    value = GetCellByNameValue(column, row, translated);
+    const QString* cell = FData.Cell(row, slot, translated);
+    value = cell ? *cell : QString();
     return true;
 }
 
@@ -101,8 +125,8 @@ QStringList TPrintQueueItem::RowTexts(int row) const
     QStringList texts;
     if (row < 0 || row >= FData.Count())
         return texts;
-    for (const QString& cell : FData.Row(row).Raw)
-        texts.append(cell);
+    for (int column = 0; column < FData.ColumnCount(); ++column)
+        texts.append(*FData.Cell(row, column, false));
     return texts;
 }
 

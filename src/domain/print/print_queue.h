@@ -13,20 +13,26 @@
 class TStringDataGrid
 {
 public:
-    struct TRow
-    {
-        std::vector<QString> Raw;
-        std::vector<QString> Translated;
-    };
-
+    // A row of empty cells; returns its index. A row wider than the ones
+    // before widens them all.
     int AddRow(int columnCount);
-    void Clear() { FRows.clear(); }
-    int Count() const { return static_cast<int>(FRows.size()); }
-    TRow& Row(int index) { return FRows[static_cast<size_t>(index)]; }
-    const TRow& Row(int index) const { return FRows[static_cast<size_t>(index)]; }
+    void Clear()
+    {
+        FCells.clear();
+        FRows = 0;
+    }
+    int Count() const { return FRows; }
+    int ColumnCount() const { return FColumns; }
+    // The raw or transliterated value of a cell; nullptr outside the grid.
+    const QString* Cell(int row, int column, bool translated) const;
+    QString* Cell(int row, int column, bool translated);
 
 private:
-    std::vector<TRow> FRows;
+    // All cells in one block, row after row: the raw values of a row, then
+    // its transliterated ones. No allocation per row.
+    std::vector<QString> FCells;
+    int FColumns = 0;
+    int FRows = 0;
 };
 
 // One batch of labels that share a template: a snapshot of the parameter
@@ -59,7 +65,8 @@ public:
 
 private:
     std::vector<int> FRecords; // per row
-    QHash<QString, int> FCols; // case-folded name -> slot
+    QHash<QString, int> FCols;  // case-folded name -> slot
+    QHash<QString, int> FExact; // name as added -> slot
     int FColumnCount = 0;
     TStringDataGrid FData;
 };
