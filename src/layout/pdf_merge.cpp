@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace layout {
@@ -43,7 +44,7 @@ private:
     QIODevice& FDevice;
 };
 
-bool MergeWithQpdf(const QStringList& parts, QIODevice& target, QString* error)
+bool MergeWithQpdf(const std::vector<QByteArray>& parts, QIODevice& target, QString* error)
 {
     try {
         QPDF merged;
@@ -52,10 +53,11 @@ bool MergeWithQpdf(const QStringList& parts, QIODevice& target, QString* error)
         // The parts stay open until the result is written: their objects
         // are copied from them then.
         std::vector<std::unique_ptr<QPDF>> inputs;
-        for (const QString& part : parts) {
+        for (size_t i = 0; i < parts.size(); ++i) {
             auto input = std::make_unique<QPDF>();
             input->setSuppressWarnings(true); // a damaged part fails with its reason instead
-            input->processFile(QFile::encodeName(part).constData());
+            const std::string name = "part " + std::to_string(i + 1);
+            input->processMemoryFile(name.c_str(), parts[i].constData(), static_cast<size_t>(parts[i].size()));
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*input).getAllPages())
                 pages.addPage(page, false);
             if (inputs.empty()) {
@@ -86,12 +88,9 @@ bool MergeWithQpdf(const QStringList& parts, QIODevice& target, QString* error)
 class TOwnPdf
 {
 public:
-    bool Read(const QString& path)
+    bool Read(const QByteArray& bytes)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        FBytes = file.readAll();
+        FBytes = bytes;
         const qsizetype start = FBytes.lastIndexOf("startxref");
         if (start < 0)
             return false;
@@ -235,11 +234,13 @@ bool AppendRenumbered(QByteArray& out, QByteArrayView object, const std::functio
     return true;
 }
 
-bool JoinOwnParts(const QStringList& parts, QIODevice& target)
+bool JoinOwnParts(const std::vector<QByteArray>& parts, QIODevice& target)
 {
-    std::vector<TOwnPdf> inputs(static_cast<size_t>(parts.size()));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (!inputs[static_cast<size_t>(i)].Read(parts[i]))
+    if (parts.empty())
+        return false;
+    std::vector<TOwnPdf> inputs(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!inputs[i].Read(parts[i]))
             return false;
     }
     const TOwnPdf& first = inputs.front();
@@ -302,9 +303,24 @@ bool JoinOwnParts(const QStringList& parts, QIODevice& target)
 
 } // namespace
 
-bool MergePdfFiles(const QStringList& parts, QIODevice& target, QString* error)
+bool MergePdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target, QString* error)
 {
     return JoinOwnParts(parts, target) || MergeWithQpdf(parts, target, error);
+}
+
+bool MergePdfFiles(const QStringList& parts, QIODevice& target, QString* error)
+{
+    std::vector<QByteArray> documents;
+    for (const QString& part : parts) {
+        QFile file(part);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("cannot read %1: %2").arg(part, file.errorString());
+            return false;
+        }
+        documents.push_back(file.readAll());
+    }
+    return MergePdfDocuments(documents, target, error);
 }
 
 } // namespace layout

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QIODevice;
 
@@ -11,6 +14,8 @@ namespace layout {
 // Page contents and fonts are taken over as they are (no recompression);
 // the first document's title and creator stay. False with the reason when
 // a part cannot be read or the result cannot be written.
+bool MergePdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target, QString* error);
+// The same for documents in files.
 bool MergePdfFiles(const QStringList& parts, QIODevice& target, QString* error);
 
 } // namespace layout

@@ -5,6 +5,7 @@
 #include "pdf_merge.h"
 #include "units.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -215,10 +216,11 @@ int PdfPartCount(int pages)
     return std::clamp(pages / kMinPagesPerPdfPart, 1, std::max(1, QThread::idealThreadCount()));
 }
 
-// Paints the parts side by side into temporary files; progress is
-// reported (and a stop asked for) on the calling thread.
+// Paints the parts side by side into documents in memory (the join reads
+// them whole anyway); progress is reported (and a stop asked for) on the
+// calling thread.
 bool WritePdfParts(const TPreparedReport& report, const QString& title, int parts, const TProgress& progress,
-                   std::vector<std::unique_ptr<QTemporaryFile>>& files, TOutputResult& result)
+                   std::vector<QByteArray>& documents, TOutputResult& result)
 {
     const int pages = report.PageCount();
     std::vector<TOutputResult> partial(static_cast<size_t>(parts));
@@ -226,19 +228,15 @@ bool WritePdfParts(const TPreparedReport& report, const QString& title, int part
     std::atomic<int> done{0};
     std::atomic<int> finished{0};
     std::atomic<bool> stop{false};
-    for (int i = 0; i < parts; ++i) {
-        files.push_back(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tavka-part-XXXXXX.pdf")));
-        if (!files.back()->open()) {
-            result.Error = QStringLiteral("cannot write a temporary file in %1: %2").arg(QDir::tempPath(), files.back()->errorString());
-            return false;
-        }
-    }
+    documents.assign(static_cast<size_t>(parts), QByteArray());
     std::vector<std::thread> workers;
     for (int i = 0; i < parts; ++i) {
         workers.emplace_back([&, i] {
             const size_t n = static_cast<size_t>(i);
             try {
-                written[n] = WritePdfPages(*files[n], report, title, pages * i / parts, pages * (i + 1) / parts,
+                QBuffer buffer(&documents[n]);
+                buffer.open(QIODevice::WriteOnly);
+                written[n] = WritePdfPages(buffer, report, title, pages * i / parts, pages * (i + 1) / parts,
                                            [&](int, int) {
                                                ++done;
                                                return !stop.load();
@@ -264,7 +262,9 @@ bool WritePdfParts(const TPreparedReport& report, const QString& title, int part
         result.Issues.insert(result.Issues.end(), part.Issues.begin(), part.Issues.end());
         result.Cancelled = result.Cancelled || part.Cancelled;
         if (!written[static_cast<size_t>(i)] && !part.Cancelled) {
-            result.Error = part.Error.isEmpty() ? QStringLiteral("cannot paint pages into %1").arg(files[static_cast<size_t>(i)]->fileName())
+            result.Error = part.Error.isEmpty() ? QStringLiteral("cannot paint pages %1 to %2")
+                                                      .arg(pages * i / parts + 1)
+                                                      .arg(pages * (i + 1) / parts)
                                                 : part.Error;
             return false;
         }
@@ -300,19 +300,14 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
             return result;
         }
     } else {
-        std::vector<std::unique_ptr<QTemporaryFile>> files;
-        if (!WritePdfParts(report, title, parts, progress, files, result)) {
+        std::vector<QByteArray> documents;
+        if (!WritePdfParts(report, title, parts, progress, documents, result)) {
             result.Ok = false;
             return result;
         }
         if (!result.Cancelled) {
-            QStringList names;
-            for (const auto& part : files) {
-                part->flush();
-                names.append(part->fileName());
-            }
             QString error;
-            if (!MergePdfFiles(names, file, &error)) {
+            if (!MergePdfDocuments(documents, file, &error)) {
                 result.Ok = false;
                 result.Error = QStringLiteral("cannot write %1: %2").arg(path, error);
                 return result;
