@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
@@ -34,6 +35,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 using namespace layout;
@@ -111,7 +113,10 @@ TPreviewWindow::TPreviewWindow(const TPreparedReport& report, TTavkaWorkspace& w
         FCanvas->SetMarks({{page, label}});
         FStatus->setText(LabelInfo(page, label));
     });
-    resize(1100, 760);
+    // Sheets of labels want room: most of the screen.
+    const QRect screen = this->screen()->availableGeometry();
+    resize(std::min(screen.width(), std::max(1100, screen.width() * 9 / 10)),
+           std::min(screen.height(), std::max(760, screen.height() * 9 / 10)));
     FCanvas->SetZoom(1.0);
     PageChanged(0);
     FStatus->setText(_("Страниц: %d, тавок: %d", {report.PageCount(), report.LabelCount()}));
@@ -177,6 +182,10 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     FZoomBox->setAccessibleName(_("Масштаб"));
     FZoomBox->setEditable(true);
     FZoomBox->setInsertPolicy(QComboBox::NoInsert);
+    // As wide as a percentage, not as the longest mode's name (the list
+    // shows the names whole): the toolbar keeps room for all its buttons.
+    FZoomBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FZoomBox->setMinimumContentsLength(5);
     FZoomBox->addItem(_("Страница целиком"), -1);
     FZoomBox->addItem(_("По ширине"), -2);
     for (int percent : {25, 50, 75, 100, 150, 200, 300})
@@ -213,8 +222,10 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     connect(focusSearch, &QAction::triggered, FSearch, qOverload<>(&QWidget::setFocus));
     addAction(focusSearch);
     toolbar->addSeparator();
+    // The panel switch is a picture too: the commands after it keep their
+    // place on a narrow screen.
+    QAction* panels = add(icon(QStyle::SP_FileDialogListView), _("Оглавление"), "PreviewOutline");
     buttonStyle = Qt::ToolButtonTextBesideIcon;
-    QAction* panels = add(QIcon(), _("Оглавление"), "PreviewOutline");
     panels->setCheckable(true);
     panels->setChecked(true);
     connect(panels, &QAction::toggled, this, [this](bool on) { FPanels->setVisible(on); });
