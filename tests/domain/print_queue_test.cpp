@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-TEST(PrintQueue, CellsKeepTheirValuesAcrossBlocksAndALateColumn)
+TEST(PrintQueue, CellsKeepTheirValuesAcrossManyRowsAndALateColumn)
 {
     TPrintQueueItem item;
     item.AddColumn(QStringLiteral("Деталь"));
     item.AddColumn(QStringLiteral("ДЕТАЛЬ")); // the same name in other letters
     item.AddColumn(QStringLiteral("Материал"));
     ASSERT_EQ(item.ColumnCount(), 2);
-    // More rows than one block of storage holds.
+    // Many rows: the storage grows under them.
     const int rows = 600;
     const int material = item.ColumnSlot(QStringLiteral("Материал"));
     for (int i = 0; i < rows; ++i) {
