@@ -96,7 +96,7 @@ public:
             return false;
         bool ok = false;
         const qsizetype xref = FBytes.mid(start + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-        if (!ok || !FBytes.mid(xref, 5).startsWith("xref"))
+        if (!ok || xref <= 0 || xref >= FBytes.size() || !FBytes.mid(xref, 5).startsWith("xref"))
             return false;
         // "xref", "0 N", then N entries "offset generation n|f".
         qsizetype at = FBytes.indexOf('\n', xref) + 1;
@@ -116,8 +116,14 @@ public:
             const QList<QByteArray> entry = FBytes.mid(at, end - at).simplified().split(' ');
             if (entry.size() != 3)
                 return false;
-            if (entry[2] == "n")
-                FOffsets[static_cast<size_t>(n)] = entry[0].toLongLong();
+            if (entry[2] == "n") {
+                // An object must start before the table (it runs up to the
+                // next one): anything else is not a document of ours.
+                const qint64 offset = entry[0].toLongLong(&ok);
+                if (!ok || offset <= 0 || offset >= xref)
+                    return false;
+                FOffsets[static_cast<size_t>(n)] = offset;
+            }
             at = end + 1;
         }
         const QByteArray trailer = FBytes.mid(at, FBytes.size() - at);
@@ -137,8 +143,10 @@ public:
         FEnds.assign(static_cast<size_t>(count), -1);
         for (size_t i = 0; i < order.size(); ++i)
             FEnds[static_cast<size_t>(order[i].second)] = i + 1 < order.size() ? order[i + 1].first : xref;
+        if (!Has(FRoot))
+            return false;
         FPages = Reference(Object(FRoot).toByteArray(), "/Pages");
-        if (FPages <= 0 || FPages >= count)
+        if (!Has(FPages))
             return false;
         const QByteArray pages = Object(FPages).toByteArray();
         const qsizetype kidsOpen = pages.indexOf('[', pages.indexOf("/Kids"));

@@ -84,6 +84,29 @@ TEST(PdfMerge, PartsOfAnyKindAreJoinedPageAfterPage)
         EXPECT_EQ(Texts(joined, QStringLiteral("Alpha")) + Texts(joined, QStringLiteral("Beta")), expected);
     }
 
+    // A part of ours whose table points past itself is not copied blindly:
+    // the general join reads it (it rebuilds the table) or says why not.
+    const QString damaged = folder + QStringLiteral("/damaged.pdf");
+    {
+        QByteArray bytes = ReadTestFile(own);
+        const qsizetype table = bytes.lastIndexOf("\nxref\n");
+        const qsizetype entry = bytes.indexOf(" 00000 n ", table);
+        ASSERT_GT(entry, table);
+        bytes.replace(entry - 10, 10, "9999999999");
+        WriteTestFile(damaged, bytes);
+    }
+    {
+        QFile target(folder + QStringLiteral("/from-damaged.pdf"));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        QString error;
+        const bool joined = MergePdfFiles({own, damaged}, target, &error);
+        target.close();
+        if (joined)
+            EXPECT_EQ(Texts(target.fileName(), QStringLiteral("Alpha")).size(), 50);
+        else
+            EXPECT_FALSE(error.isEmpty());
+    }
+
     // A part that is no PDF at all is said.
     const QString broken = folder + QStringLiteral("/broken.pdf");
     WriteTestFile(broken, "%PDF-1.4\nnothing else");
