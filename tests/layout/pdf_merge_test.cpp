@@ -57,7 +57,9 @@ TEST(PdfMerge, PartsOfAnyKindAreJoinedPageAfterPage)
     {
         QPDF input;
         input.processFile(QFile::encodeName(LabelsPdf(folder, QStringLiteral("Beta"), 15)).constData());
-        QPDFWriter writer(input, QFile::encodeName(other).constData());
+        // qpdf keeps the name's pointer until it writes.
+        const QByteArray otherName = QFile::encodeName(other);
+        QPDFWriter writer(input, otherName.constData());
         writer.setObjectStreamMode(qpdf_o_generate);
         writer.write();
     }
