@@ -143,8 +143,12 @@ bool TTavkaWorkspace::LoadPrintQueue(QString* error)
         for (int copy = 0; copy < count; ++copy) {
             const int row = item->AddRow();
             item->SetRowRecord(row, record);
-            for (const auto& [slot, param] : snapshot)
-                item->SetCell(row, slot, param->GetValue(), param->GetValueTranslate());
+            for (const auto& [slot, param] : snapshot) {
+                if (param->TranslationFollowsValue())
+                    item->SetCell(row, slot, param->GetValue());
+                else
+                    item->SetCell(row, slot, param->GetValue(), param->GetValueTranslate());
+            }
         }
     };
 

@@ -32,7 +32,19 @@ TEST(PrintQueue, CellsKeepTheirValuesAcrossManyRowsAndALateColumn)
         EXPECT_EQ(item.RowTexts(row), QStringList({QStringLiteral("Бок %1").arg(row), QStringLiteral("ЛДСП"), QString()}));
     }
     EXPECT_EQ(item.GetCellByNameValue(QStringLiteral("Кромка"), rows, false), QStringLiteral("ПВХ"));
+
+    // A transliteration not given is the raw value's; one given, even an
+    // empty one, is kept.
+    const int derived = item.AddRow();
+    item.SetCell(derived, material, QStringLiteral("Щит ЛДСП"));
+    item.SetCell(derived, item.ColumnSlot(QStringLiteral("Деталь")), QStringLiteral("Дуб"), QString());
+    QString translated;
+    ASSERT_TRUE(item.Value(derived, QStringLiteral("TV:Материал"), translated));
+    EXPECT_EQ(translated, QStringLiteral("SCHit LDSP"));
+    ASSERT_TRUE(item.Value(derived, QStringLiteral("TV:Деталь"), translated));
+    EXPECT_TRUE(translated.isEmpty());
+    EXPECT_EQ(item.GetCellByNameValue(QStringLiteral("Деталь"), derived, false), QStringLiteral("Дуб"));
     QString value;
     EXPECT_FALSE(item.Value(0, QStringLiteral("Цвет"), value)) << "no such column";
-    EXPECT_TRUE(item.GetCellByNameValue(QStringLiteral("Деталь"), rows + 1, false).isEmpty()) << "no such row";
+    EXPECT_TRUE(item.GetCellByNameValue(QStringLiteral("Деталь"), item.RowCount(), false).isEmpty()) << "no such row";
 }

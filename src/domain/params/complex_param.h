@@ -52,6 +52,8 @@ public:
 
     QString GetValue() const override;
     QString GetValueTranslate() const override;
+    // Members are transliterated one by one, each to its length.
+    bool TranslationFollowsValue() const override { return false; }
     QString GetValues(int Num) const override;
     QString GetValuesTranstale(int Num) const;
 

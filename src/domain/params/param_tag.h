@@ -33,6 +33,9 @@ public:
     virtual QString GetValue() const = 0;
     // The transliterated value in the current row.
     virtual QString GetValueTranslate() const = 0;
+    // Whether that is the value with its words transliterated, so that a
+    // snapshot may derive it from the value instead of asking.
+    virtual bool TranslationFollowsValue() const { return true; }
     // The value in the row of record index Num (the record's place in the
     // table's storage, not its position on screen).
     virtual QString GetValues(int Num) const = 0;

@@ -1,6 +1,7 @@
 #include "print_queue.h"
 
 #include "../common/system_locale.h"
+#include "../params/transliteration.h"
 
 #include <QDate>
 
@@ -65,16 +66,36 @@ int TPrintQueueItem::AddRow()
     return FData.AddRow(FColumnCount);
 }
 
+namespace {
+
+// A transliterated cell left null is derived from the raw one; one set
+// explicitly is never null.
+QString NotNull(const QString& text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+} // namespace
+
+QString TPrintQueueItem::CellValue(int row, int slot, bool translated) const
+{
+    const QString* cell = FData.Cell(row, slot, translated);
+    if (!cell)
+        return QString();
+    if (translated && cell->isNull())
+        return TranslateWord(*FData.Cell(row, slot, false));
+    return *cell;
+}
+
 QString TPrintQueueItem::GetCellByNameValue(const QString& colName, int row, bool isTranslate) const
 {
-    const QString* cell = FData.Cell(row, ColumnSlot(colName), isTranslate);
-    return cell ? *cell : QString();
+    return CellValue(row, ColumnSlot(colName), isTranslate);
 }
 
 void TPrintQueueItem::SetCellByNameValue(const QString& colName, int row, bool isTranslate, const QString& value)
 {
     if (QString* cell = FData.Cell(row, ColumnSlot(colName), isTranslate))
-        *cell = value;
+        *cell = isTranslate ? NotNull(value) : value;
 }
 
 void TPrintQueueItem::SetCell(int row, int slot, const QString& raw, const QString& translated)
@@ -82,7 +103,15 @@ void TPrintQueueItem::SetCell(int row, int slot, const QString& raw, const QStri
     if (QString* cell = FData.Cell(row, slot, false))
         *cell = raw;
     if (QString* cell = FData.Cell(row, slot, true))
-        *cell = translated;
+        *cell = NotNull(translated);
+}
+
+void TPrintQueueItem::SetCell(int row, int slot, const QString& raw)
+{
+    if (QString* cell = FData.Cell(row, slot, false))
+        *cell = raw;
+    if (QString* cell = FData.Cell(row, slot, true))
+        *cell = QString();
 }
 
 bool TPrintQueueItem::Value(int row, const QString& name, QString& value) const
@@ -96,8 +125,7 @@ bool TPrintQueueItem::Value(int row, const QString& name, QString& value) const
     const int slot = ColumnSlot(translated ? name.mid(3) : name);
     if (slot < 0)
         return false;
-    const QString* cell = FData.Cell(row, slot, translated);
-    value = cell ? *cell : QString();
+    value = CellValue(row, slot, translated);
     return true;
 }
 

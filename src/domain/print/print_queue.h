@@ -55,6 +55,9 @@ public:
     // The slot of a column (-1 when none) and direct cell access by slot.
     int ColumnSlot(const QString& name) const;
     void SetCell(int row, int slot, const QString& raw, const QString& translated);
+    // A cell whose transliterated value is the raw one's words transliterated:
+    // it is made when asked for.
+    void SetCell(int row, int slot, const QString& raw);
 
     int RowCount() const override { return FData.Count(); }
     bool Value(int row, const QString& name, QString& value) const override;
@@ -64,6 +67,8 @@ public:
     void SetRowRecord(int row, int record);
 
 private:
+    QString CellValue(int row, int slot, bool translated) const;
+
     std::vector<int> FRecords; // per row
     QHash<QString, int> FCols;  // case-folded name -> slot
     QHash<QString, int> FExact; // name as added -> slot
