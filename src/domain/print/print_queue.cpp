@@ -11,31 +11,43 @@
 int TStringDataGrid::AddRow(int columnCount)
 {
     if (columnCount > FColumns && FRows > 0) {
-        std::vector<QString> wider(static_cast<size_t>(FRows) * 2 * static_cast<size_t>(columnCount));
+        std::vector<QString> wider(static_cast<size_t>(FRows) * static_cast<size_t>(columnCount));
         for (int row = 0; row < FRows; ++row) {
-            for (int half = 0; half < 2; ++half) {
-                for (int column = 0; column < FColumns; ++column)
-                    wider[(static_cast<size_t>(row) * 2 + half) * columnCount + column] =
-                        std::move(FCells[(static_cast<size_t>(row) * 2 + half) * FColumns + column]);
-            }
+            for (int column = 0; column < FColumns; ++column)
+                wider[static_cast<size_t>(row) * columnCount + column] = std::move(FCells[static_cast<size_t>(row) * FColumns + column]);
         }
         FCells = std::move(wider);
     }
     FColumns = std::max(FColumns, columnCount);
-    FCells.resize(FCells.size() + 2 * static_cast<size_t>(FColumns));
+    FCells.resize(FCells.size() + static_cast<size_t>(FColumns));
     return FRows++;
 }
 
-const QString* TStringDataGrid::Cell(int row, int column, bool translated) const
+const QString* TStringDataGrid::Cell(int row, int column) const
 {
-    if (row < 0 || row >= FRows || column < 0 || column >= FColumns)
-        return nullptr;
-    return &FCells[(static_cast<size_t>(row) * 2 + (translated ? 1 : 0)) * FColumns + column];
+    return Contains(row, column) ? &FCells[static_cast<size_t>(row) * FColumns + column] : nullptr;
 }
 
-QString* TStringDataGrid::Cell(int row, int column, bool translated)
+QString* TStringDataGrid::Cell(int row, int column)
 {
-    return const_cast<QString*>(std::as_const(*this).Cell(row, column, translated));
+    return const_cast<QString*>(std::as_const(*this).Cell(row, column));
+}
+
+const QString* TStringDataGrid::Translated(int row, int column) const
+{
+    const auto found = FTranslated.constFind(Key(row, column));
+    return found == FTranslated.constEnd() ? nullptr : &found.value();
+}
+
+void TStringDataGrid::SetTranslated(int row, int column, const QString& text)
+{
+    if (Contains(row, column))
+        FTranslated.insert(Key(row, column), text);
+}
+
+void TStringDataGrid::ForgetTranslated(int row, int column)
+{
+    FTranslated.remove(Key(row, column));
 }
 
 void TPrintQueueItem::AddColumn(const QString& name)
@@ -66,25 +78,15 @@ int TPrintQueueItem::AddRow()
     return FData.AddRow(FColumnCount);
 }
 
-namespace {
-
-// A transliterated cell left null is derived from the raw one; one set
-// explicitly is never null.
-QString NotNull(const QString& text)
-{
-    return text.isNull() ? QString(QLatin1String("")) : text;
-}
-
-} // namespace
-
 QString TPrintQueueItem::CellValue(int row, int slot, bool translated) const
 {
-    const QString* cell = FData.Cell(row, slot, translated);
+    const QString* cell = FData.Cell(row, slot);
     if (!cell)
         return QString();
-    if (translated && cell->isNull())
-        return TranslateWord(*FData.Cell(row, slot, false));
-    return *cell;
+    if (!translated)
+        return *cell;
+    const QString* given = FData.Translated(row, slot);
+    return given ? *given : TranslateWord(*cell);
 }
 
 QString TPrintQueueItem::GetCellByNameValue(const QString& colName, int row, bool isTranslate) const
@@ -94,24 +96,25 @@ QString TPrintQueueItem::GetCellByNameValue(const QString& colName, int row, boo
 
 void TPrintQueueItem::SetCellByNameValue(const QString& colName, int row, bool isTranslate, const QString& value)
 {
-    if (QString* cell = FData.Cell(row, ColumnSlot(colName), isTranslate))
-        *cell = isTranslate ? NotNull(value) : value;
+    const int slot = ColumnSlot(colName);
+    if (isTranslate)
+        FData.SetTranslated(row, slot, value);
+    else if (QString* cell = FData.Cell(row, slot))
+        *cell = value;
 }
 
 void TPrintQueueItem::SetCell(int row, int slot, const QString& raw, const QString& translated)
 {
-    if (QString* cell = FData.Cell(row, slot, false))
-        *cell = raw;
-    if (QString* cell = FData.Cell(row, slot, true))
-        *cell = NotNull(translated);
+    SetCell(row, slot, raw);
+    FData.SetTranslated(row, slot, translated);
 }
 
 void TPrintQueueItem::SetCell(int row, int slot, const QString& raw)
 {
-    if (QString* cell = FData.Cell(row, slot, false))
+    if (QString* cell = FData.Cell(row, slot)) {
         *cell = raw;
-    if (QString* cell = FData.Cell(row, slot, true))
-        *cell = QString();
+        FData.ForgetTranslated(row, slot);
+    }
 }
 
 bool TPrintQueueItem::Value(int row, const QString& name, QString& value) const
@@ -154,7 +157,7 @@ QStringList TPrintQueueItem::RowTexts(int row) const
     if (row < 0 || row >= FData.Count())
         return texts;
     for (int column = 0; column < FData.ColumnCount(); ++column)
-        texts.append(*FData.Cell(row, column, false));
+        texts.append(*FData.Cell(row, column));
     return texts;
 }
 

@@ -8,8 +8,9 @@
 #include <memory>
 #include <vector>
 
-// The rows of a queue item: per label copy, the raw and the transliterated
-// value of every column.
+// The rows of a queue item: per label copy, the value of every column,
+// and the transliterated values that are not simply the value's words
+// transliterated (complex parameters).
 class TStringDataGrid
 {
 public:
@@ -19,18 +20,26 @@ public:
     void Clear()
     {
         FCells.clear();
+        FTranslated.clear();
         FRows = 0;
     }
     int Count() const { return FRows; }
     int ColumnCount() const { return FColumns; }
-    // The raw or transliterated value of a cell; nullptr outside the grid.
-    const QString* Cell(int row, int column, bool translated) const;
-    QString* Cell(int row, int column, bool translated);
+    bool Contains(int row, int column) const { return row >= 0 && row < FRows && column >= 0 && column < FColumns; }
+    // The value of a cell; nullptr outside the grid.
+    const QString* Cell(int row, int column) const;
+    QString* Cell(int row, int column);
+    // A transliteration given for a cell, or nullptr.
+    const QString* Translated(int row, int column) const;
+    void SetTranslated(int row, int column, const QString& text);
+    void ForgetTranslated(int row, int column);
 
 private:
-    // All cells in one block, row after row: the raw values of a row, then
-    // its transliterated ones. No allocation per row.
+    static quint64 Key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+
+    // All values in one block, row after row: no allocation per row.
     std::vector<QString> FCells;
+    QHash<quint64, QString> FTranslated;
     int FColumns = 0;
     int FRows = 0;
 };
