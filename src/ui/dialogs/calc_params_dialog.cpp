@@ -3,6 +3,7 @@
 #include "dialog_buttons.h"
 #include "file_dialogs.h"
 #include "form_placement.h"
+#include "param_list_file_actions.h"
 #include "message_service.h"
 #include "param_preview.h"
 #include "domain/files/localization.h"
@@ -196,30 +197,14 @@ void TfrmCalcParams::DeleteParam()
 
 void TfrmCalcParams::LoadParams()
 {
-    const QString file = ChooseFileName(CalcListRequest(), false, this);
-    if (file.isEmpty())
-        return;
-    QString error;
-    bool found = false;
-    if (!FWorking->LoadFromFile(file, &error, &found)) {
-        TDialogs::ErrBox(_("Не удалось прочитать файл %s: %s", {file, error}));
-        return;
-    }
-    if (!found) {
-        TDialogs::ErrBox(_("Файл %s не содержит вычисляемых параметров", {file}));
-        return;
-    }
-    Refill(0);
+    if (LoadParamListFile(*FWorking, CalcListRequest(),
+                          [](const QString& file) { return _("Файл %s не содержит вычисляемых параметров", {file}); }, this))
+        Refill(0);
 }
 
 void TfrmCalcParams::SaveParams()
 {
-    const QString file = ChooseFileName(CalcListRequest(), true, this);
-    if (file.isEmpty())
-        return;
-    QString error;
-    if (!FWorking->SaveToFile(file, &error))
-        TDialogs::ErrBox(_("Не удалось сохранить файл %s: %s", {file, error}));
+    SaveParamListFile(*FWorking, CalcListRequest(), this);
 }
 
 void TfrmCalcParams::accept()

@@ -3,6 +3,7 @@
 #include "dialog_buttons.h"
 #include "file_dialogs.h"
 #include "form_placement.h"
+#include "param_list_file_actions.h"
 #include "message_service.h"
 #include "param_preview.h"
 #include "domain/files/localization.h"
@@ -272,19 +273,9 @@ void TfrmComplexParams::DeleteParam()
 
 void TfrmComplexParams::LoadFromFile()
 {
-    const QString file = ChooseFileName(ComplexListRequest(), false, this);
-    if (file.isEmpty())
+    if (!LoadParamListFile(*FWorking, ComplexListRequest(),
+                           [](const QString& file) { return _("Файл %s не содержит составных параметров", {file}); }, this))
         return;
-    QString error;
-    bool found = false;
-    if (!FWorking->LoadFromFile(file, &error, &found)) {
-        TDialogs::ErrBox(_("Не удалось прочитать файл %s: %s", {file, error}));
-        return;
-    }
-    if (!found) {
-        TDialogs::ErrBox(_("Файл %s не содержит составных параметров", {file}));
-        return;
-    }
     for (const auto& param : FWorking->Items())
         param->SetOwner(&FWorkspace.Params());
     Refill();
@@ -292,12 +283,7 @@ void TfrmComplexParams::LoadFromFile()
 
 void TfrmComplexParams::SaveToFile()
 {
-    const QString file = ChooseFileName(ComplexListRequest(), true, this);
-    if (file.isEmpty())
-        return;
-    QString error;
-    if (!FWorking->SaveToFile(file, &error))
-        TDialogs::ErrBox(_("Не удалось сохранить файл %s: %s", {file, error}));
+    SaveParamListFile(*FWorking, ComplexListRequest(), this);
 }
 
 void TfrmComplexParams::accept()
