@@ -319,14 +319,9 @@ TfrmEditComplParam::TfrmEditComplParam(TTavkaWorkspace& workspace, const TComple
     auto* moves = new QVBoxLayout;
     auto button = [this, moves](const char* name, QStyle::StandardPixmap icon, const QString& hint,
                                 void (TfrmEditComplParam::*slot)()) {
-        auto* tool = new QToolButton(this);
-        tool->setObjectName(QString::fromLatin1(name));
-        tool->setIcon(style()->standardIcon(icon));
+        QToolButton* tool = AddListToolButton(this, moves, name, icon, hint);
         tool->setIconSize(QSize(20, 20));
-        tool->setToolTip(hint);
-        tool->setAccessibleName(hint);
         connect(tool, &QToolButton::clicked, this, slot);
-        moves->addWidget(tool);
         return tool;
     };
     moves->addStretch(1);

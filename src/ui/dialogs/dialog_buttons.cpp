@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QToolButton>
 
 TDialogButtons AddDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString& okCaption, QHBoxLayout* row)
 {
@@ -24,4 +25,16 @@ TDialogButtons AddDialogButtons(QDialog* dialog, QBoxLayout* layout, const QStri
     QObject::connect(buttons.Ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(buttons.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return buttons;
+}
+
+QToolButton* AddListToolButton(QWidget* owner, QBoxLayout* column, const char* name, QStyle::StandardPixmap icon,
+                               const QString& hint)
+{
+    auto* tool = new QToolButton(owner);
+    tool->setObjectName(QString::fromLatin1(name));
+    tool->setIcon(owner->style()->standardIcon(icon));
+    tool->setToolTip(hint);
+    tool->setAccessibleName(hint);
+    column->addWidget(tool);
+    return tool;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStyle>
 
 class QBoxLayout;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
+class QToolButton;
+class QWidget;
 
 struct TDialogButtons
 {
@@ -20,3 +23,8 @@ struct TDialogButtons
 // the layout.
 TDialogButtons AddDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString& okCaption = QString(),
                                 QHBoxLayout* row = nullptr);
+
+// A picture button of a list's side column (add, remove, up, down): its
+// hint is its tooltip and accessible name; it is added to the column.
+QToolButton* AddListToolButton(QWidget* owner, QBoxLayout* column, const char* name, QStyle::StandardPixmap icon,
+                               const QString& hint);

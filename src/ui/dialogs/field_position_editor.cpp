@@ -36,13 +36,8 @@ TfrmFieldPositionEditor::TfrmFieldPositionEditor(QHeaderView& header, const QLis
     auto* moves = new QVBoxLayout;
     auto button = [this, moves](const char* name, QStyle::StandardPixmap icon, const QString& hint,
                                 void (TfrmFieldPositionEditor::*slot)()) {
-        auto* tool = new QToolButton(this);
-        tool->setObjectName(QString::fromLatin1(name));
-        tool->setIcon(style()->standardIcon(icon));
-        tool->setToolTip(hint);
-        tool->setAccessibleName(hint);
+        QToolButton* tool = AddListToolButton(this, moves, name, icon, hint);
         connect(tool, &QToolButton::clicked, this, slot);
-        moves->addWidget(tool);
         return tool;
     };
     moves->addStretch(1);
