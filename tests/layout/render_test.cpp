@@ -48,6 +48,20 @@ QRect InkBox(const QImage& image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// A furniture label of 80 x 50 mm, ten to an A4 sheet with 10 mm
+// margins: a memo "Деталь [N]" and a Code 128 of [N] below it.
+std::unique_ptr<TLayoutReport> FurnitureLabel(TSheet& sheet)
+{
+    auto label = MakeLabel(80, 50);
+    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 76, 8)->Text = QStringLiteral("Деталь [N]");
+    auto* barcode = AddView<TBarcodeView>(*label, QStringLiteral("BarCode1"), 0, 20, 80, 25);
+    barcode->BarType = QStringLiteral("bcCode128");
+    barcode->Expression = QStringLiteral("[N]");
+    sheet.PaperSize = 9;
+    sheet.MarginLeft = sheet.MarginRight = sheet.MarginTop = sheet.MarginBottom = 10;
+    return label;
+}
+
 } // namespace
 
 TEST(Render, BarcodesDecodeBackToTheirText)
@@ -425,16 +439,12 @@ TEST(Render, BarcodesOfAFramedSheetScanFromPdfAndImages)
 {
     // An ordinary furniture label: a frame round the label and a Code 128
     // whose box starts at the frame. The quiet zones lie inside the box.
-    auto label = MakeLabel(80, 50);
+    TSheet sheet;
+    auto label = FurnitureLabel(sheet);
+    const auto* barcode = dynamic_cast<const TBarcodeView*>(label->FindObject(QStringLiteral("BarCode1")));
+    ASSERT_NE(barcode, nullptr);
     label->FirstReportPage()->Frame.Typ = 15;
     label->FirstReportPage()->Frame.Width = 2;
-    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 76, 8)->Text = QStringLiteral("Деталь [N]");
-    auto* barcode = AddView<TBarcodeView>(*label, QStringLiteral("BarCode1"), 0, 20, 80, 25);
-    barcode->BarType = QStringLiteral("bcCode128");
-    barcode->Expression = QStringLiteral("[N]");
-    TSheet sheet;
-    sheet.PaperSize = 9;
-    sheet.MarginLeft = sheet.MarginRight = sheet.MarginTop = sheet.MarginBottom = 10;
     QList<QStringList> rows;
     QStringList codes;
     for (int i = 0; i < 10; ++i) {
@@ -564,14 +574,8 @@ TEST(Render, LongRunsPaintedSideBySideKeepTheirPagesInOrder)
 {
     // 400 labels, 10 to an A4 sheet: the PDF is painted in parts on all
     // cores and joined, the images are written by several workers.
-    auto label = MakeLabel(80, 50);
-    AddView<TMemoView>(*label, QStringLiteral("Memo1"), 2, 2, 76, 8)->Text = QStringLiteral("Деталь [N]");
-    auto* barcode = AddView<TBarcodeView>(*label, QStringLiteral("BarCode1"), 0, 20, 80, 25);
-    barcode->BarType = QStringLiteral("bcCode128");
-    barcode->Expression = QStringLiteral("[N]");
     TSheet sheet;
-    sheet.PaperSize = 9;
-    sheet.MarginLeft = sheet.MarginRight = sheet.MarginTop = sheet.MarginBottom = 10;
+    auto label = FurnitureLabel(sheet);
     QList<QStringList> rows;
     QStringList expected;
     for (int i = 0; i < 400; ++i) {
