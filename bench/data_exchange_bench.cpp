@@ -33,17 +33,6 @@ double Seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void WriteLabelFile(const QString& path, int records)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("\xEF\xBB\xBF");
-    file.write((TFurnitureData::ColumnNames().join(u'\t') + QStringLiteral("\tTAVCopies\r\n")).toUtf8());
-    TFurnitureData data;
-    for (int r = 0; r < records; ++r)
-        file.write((data.NextRecord().join(u'\t') + QStringLiteral("\t1\r\n")).toUtf8());
-}
-
 double Mb(const QString& path)
 {
     return static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
@@ -60,7 +49,7 @@ int main(int argc, char** argv)
     TProgramPaths::SetExePath(folder.path() + QStringLiteral("/program"));
     QDir().mkpath(folder.path() + QStringLiteral("/program"));
     const QString dataPath = folder.path() + QStringLiteral("/orders.tav");
-    WriteLabelFile(dataPath, 100000);
+    WriteFurnitureLabelFile(dataPath, 100000);
 
     TQuietUserInterface ui;
     auto workspace = std::make_unique<TTavkaWorkspace>(ui);

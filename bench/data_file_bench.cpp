@@ -48,17 +48,6 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void WriteLabelFile(const QString& path, int records)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("\xEF\xBB\xBF");
-    file.write((TFurnitureData::ColumnNames().join(u'\t') + QStringLiteral("\tTAVCopies\r\n")).toUtf8());
-    TFurnitureData data;
-    for (int r = 0; r < records; ++r)
-        file.write((data.NextRecord().join(u'\t') + QStringLiteral("\t1\r\n")).toUtf8());
-}
-
 void WriteDbf(const QString& path, int records)
 {
     struct Field { const char* Name; char Type; int Length; int Source; };
@@ -118,7 +107,7 @@ int main(int argc, char** argv)
     TProgramPaths::SetExePath(folder.path() + QStringLiteral("/program"));
     const QString dataPath = folder.path() + QStringLiteral("/orders.tav");
     const QString dbfPath = folder.path() + QStringLiteral("/orders.dbf");
-    WriteLabelFile(dataPath, 100000);
+    WriteFurnitureLabelFile(dataPath, 100000);
     WriteDbf(dbfPath, 100000);
     const double fileMb = static_cast<double>(QFileInfo(dataPath).size()) / (1024.0 * 1024.0);
 

@@ -1,5 +1,7 @@
 #include "furniture_data.h"
 
+#include <QFile>
+
 namespace {
 
 const char* const kNames[] = {
@@ -99,4 +101,15 @@ QStringList TFurnitureData::NextRecord()
     else
         FRecent[static_cast<size_t>(Pick(512))] = r;
     return r;
+}
+
+void WriteFurnitureLabelFile(const QString& path, int records)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("\xEF\xBB\xBF");
+    file.write((TFurnitureData::ColumnNames().join(u'\t') + QStringLiteral("\tTAVCopies\r\n")).toUtf8());
+    TFurnitureData data;
+    for (int r = 0; r < records; ++r)
+        file.write((data.NextRecord().join(u'\t') + QStringLiteral("\t1\r\n")).toUtf8());
 }

@@ -28,3 +28,7 @@ private:
     int FSerial = 0;
     std::vector<QStringList> FRecent;
 };
+
+// A label data file of that many records as the cutting module writes it
+// (UTF-8 with a byte-order mark, tab-separated, CR LF, a copies column).
+void WriteFurnitureLabelFile(const QString& path, int records);
