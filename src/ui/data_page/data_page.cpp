@@ -497,20 +497,9 @@ void TDataPage::ChooseColumnFilter(int column)
 {
     TDataTable& table = FWorkspace.Table();
     const TDataColumn* dataColumn = table.Column(column);
-    // The distinct texts of the column over all records, sorted.
-    std::set<QString> distinct;
-    for (int record = 0; record < table.RecordCount() && distinct.size() < 10000; ++record)
-        distinct.insert(table.DisplayText(record, dataColumn));
-    const QStringList current = table.View().ColumnFilterValues(dataColumn->Caption);
-    QList<TSelectorItem> items;
-    for (const QString& text : distinct)
-        items.append({text.isEmpty() ? _("(пусто)") : text, text, current.contains(text)});
-    if (!TfrmUniversalSelector::SelectItems(_("Фильтр: %s", {dataColumn->Caption}), items, this))
-        return;
     QStringList values;
-    for (const TSelectorItem& item : items)
-        values.append(item.Object.toString());
-    FilterColumn(column, values);
+    if (ChooseColumnFilterValues(table, dataColumn, table.View().ColumnFilterValues(dataColumn->Caption), values, this))
+        FilterColumn(column, values);
 }
 
 void TDataPage::RefreshFilterBar()

@@ -352,17 +352,7 @@ void TfrmExportToCSV::ChooseColumnFilter(int column)
 {
     const TDataTable& table = FWorkspace.Table();
     const TDataColumn* dataColumn = table.Column(column);
-    std::set<QString> distinct;
-    for (int record = 0; record < table.RecordCount() && distinct.size() < 10000; ++record)
-        distinct.insert(table.DisplayText(record, dataColumn));
-    const QStringList current = FRows->ColumnFilterValues(dataColumn->Caption);
-    QList<TSelectorItem> items;
-    for (const QString& text : distinct)
-        items.append({text.isEmpty() ? _("(пусто)") : text, text, current.contains(text)});
-    if (!TfrmUniversalSelector::SelectItems(_("Фильтр: %s", {dataColumn->Caption}), items, this))
-        return;
     QStringList values;
-    for (const TSelectorItem& item : items)
-        values.append(item.Object.toString());
-    FRows->SetColumnFilter(dataColumn->Caption, values);
+    if (ChooseColumnFilterValues(table, dataColumn, FRows->ColumnFilterValues(dataColumn->Caption), values, this))
+        FRows->SetColumnFilter(dataColumn->Caption, values);
 }

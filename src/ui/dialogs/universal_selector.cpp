@@ -2,6 +2,7 @@
 
 #include "dialog_buttons.h"
 #include "domain/files/localization.h"
+#include "domain/table/data_table.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 TfrmUniversalSelector::TfrmUniversalSelector(TTypeWork mode, const QString& caption, const QList<TSelectorItem>& items,
                                              QWidget* parent)
@@ -114,5 +116,22 @@ bool TfrmUniversalSelector::SelectItems(const QString& caption, QList<TSelectorI
     if (ticked.isEmpty())
         return false;
     items = ticked;
+    return true;
+}
+
+bool ChooseColumnFilterValues(const TDataTable& table, const TDataColumn* column, const QStringList& current,
+                              QStringList& chosen, QWidget* parent)
+{
+    std::set<QString> distinct;
+    for (int record = 0; record < table.RecordCount() && distinct.size() < 10000; ++record)
+        distinct.insert(table.DisplayText(record, column));
+    QList<TSelectorItem> items;
+    for (const QString& text : distinct)
+        items.append({text.isEmpty() ? _("(пусто)") : text, text, current.contains(text)});
+    if (!TfrmUniversalSelector::SelectItems(_("Фильтр: %s", {column->Caption}), items, parent))
+        return false;
+    chosen.clear();
+    for (const TSelectorItem& item : items)
+        chosen.append(item.Object.toString());
     return true;
 }

@@ -3,9 +3,12 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QListWidget;
+class TDataColumn;
+class TDataTable;
 
 struct TSelectorItem
 {
@@ -40,3 +43,9 @@ private:
     TTypeWork FMode;
     QListWidget* FList = nullptr;
 };
+
+// The values a column filter lets through, chosen from the column's
+// distinct texts over all records (sorted, at most 10,000; the current
+// filter's values ticked). False when the person cancels.
+bool ChooseColumnFilterValues(const TDataTable& table, const TDataColumn* column, const QStringList& current,
+                              QStringList& chosen, QWidget* parent);
