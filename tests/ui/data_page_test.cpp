@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -88,6 +89,24 @@ TEST_F(TDataPageTest, SortingAndBothFiltersWorkTogether)
     Window->findChild<QToolButton*>(QStringLiteral("btnClearRowFilter"))->click();
     EXPECT_EQ(Grid->model()->rowCount(), 4) << "only the column filter is left";
     EXPECT_TRUE(Window->findChild<QLabel*>(QStringLiteral("lblFilter"))->text().contains(QStringLiteral("Толщина")));
+
+    // Values chosen from the column's texts; the filter's values come ticked.
+    QStringList offered;
+    QStringList ticked;
+    Answer([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("lstItems"));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i) {
+            offered.append(list->item(i)->text());
+            if (list->item(i)->checkState() == Qt::Checked)
+                ticked.append(list->item(i)->text());
+        }
+        TickItems({QStringLiteral("18"), QStringLiteral("3,2")})(dialog);
+    });
+    Window->DataPage().ChooseColumnFilter(Column(QStringLiteral("Толщина")));
+    EXPECT_EQ(ticked, QStringList{QStringLiteral("18")});
+    EXPECT_TRUE(offered.contains(QStringLiteral("3,2")) && offered.contains(QStringLiteral("16"))) << offered.join(u' ').toStdString();
+    EXPECT_EQ(Grid->model()->rowCount(), 7);
 
     // "/NOMOVE_DATA": no sorting by the person.
     Window->WMCopyData(QStringLiteral("/NOMOVE_DATA"));

@@ -46,6 +46,8 @@ public:
 
     // The person's column filter (the grid's filter facility).
     void FilterColumn(int column, const QStringList& values);
+    // The same, its values chosen in a check list of the column's texts.
+    void ChooseColumnFilter(int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,7 +61,6 @@ private:
     void ApplyGrouping();
     void ApplyEditMode(bool on);
     void ShowColumnMenu(const QPoint& globalPos, int column);
-    void ChooseColumnFilter(int column);
     void RefreshFilterBar();
     void PanelDoubleClicked();
 
