@@ -5,7 +5,6 @@
 
 #include "user_interface.h"
 #include "domain/common/atomic_file.h"
-#include "domain/files/code_pages.h"
 #include "domain/files/dbase_reader.h"
 #include "domain/files/label_data_file.h"
 #include "domain/files/localization.h"
@@ -85,14 +84,8 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     QFile file(path);
     QByteArray bytes;
     QString error;
-    if (!MapOrReadWholeFile(file, bytes, &error)) {
+    if (!MapOrReadWholeFile(file, bytes, &error) || !CheckLabelDataBytes(bytes, &error)) {
         ReportProblem(_("Не удалось прочитать файл данных %s: %s", {path, error}));
-        return false;
-    }
-    qsizetype bom = 0;
-    TCodePages::DetectBom(bytes, &bom);
-    if (bytes.size() == bom) {
-        ReportProblem(_("Не удалось прочитать файл данных %s: %s", {path, _("в файле нет строки заголовка")}));
         return false;
     }
 

@@ -6,7 +6,9 @@
 
 #include "user_interface.h"
 #include "domain/common/atomic_file.h"
+#include "domain/common/file_replacement.h"
 #include "domain/files/localization.h"
+#include "domain/files/label_data_file.h"
 #include "domain/files/log.h"
 #include "domain/files/program_options.h"
 #include "domain/files/xml_values.h"
@@ -20,40 +22,37 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QTemporaryFile>
-
-#include <cstdio>
+#include <QTemporaryDir>
 
 namespace {
 
 const QString kSettingsEntry = QStringLiteral("TavkaSettings.xml");
 const QString kDataEntry = QStringLiteral("Data.tav");
 
-// The working folder emptied on entry and removed on every way out.
+// A fresh folder of the user's own (mode 0700, a name nobody can guess)
+// for one export or import, removed with everything in it on every way out.
 class TWorkingFolder
 {
 public:
     TWorkingFolder()
-        : FPath(TTavkaWorkspace::ArchiveWorkingFolder())
+        : FFolder(QDir(QDir::tempPath()).filePath(QStringLiteral("TavkaBackup-XXXXXX")))
     {
-        QDir(FPath).removeRecursively();
-        QDir().mkpath(FPath);
     }
-    ~TWorkingFolder() { QDir(FPath).removeRecursively(); }
-    TWorkingFolder(const TWorkingFolder&) = delete;
-    TWorkingFolder& operator=(const TWorkingFolder&) = delete;
 
-    QString File(const QString& name) const { return QDir(FPath).filePath(name); }
+    bool IsValid() const { return FFolder.isValid(); }
+    QString ErrorString() const { return FFolder.errorString(); }
+    QString Path() const { return FFolder.path(); }
+    QString File(const QString& name) const { return FFolder.filePath(name); }
     QStringList Files(const QStringList& filters = {}) const
     {
-        QStringList names = QDir(FPath).entryList(filters, QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList names = QDir(FFolder.path()).entryList(filters, QDir::Files | QDir::Hidden, QDir::Name);
         for (QString& name : names)
             name = File(name);
         return names;
     }
 
 private:
-    QString FPath;
+    QTemporaryDir FFolder;
 };
 
 // A plain file name: no folder, nothing that leaves the folder.
@@ -76,69 +75,7 @@ bool CheckSettings(const QByteArray& bytes, QString* error)
     return true;
 }
 
-// Files put in place together: each is written beside its target first;
-// only when all are written are they renamed into place.
-class TStagedFiles
-{
-public:
-    ~TStagedFiles()
-    {
-        for (const auto& item : FItems) {
-            if (!item.Temporary.isEmpty())
-                QFile::remove(item.Temporary);
-        }
-    }
-
-    bool Stage(const QString& source, const QString& target, QString* error)
-    {
-        QByteArray bytes;
-        if (!ReadWholeFile(source, bytes, error))
-            return false;
-        QTemporaryFile temporary(target + QStringLiteral(".XXXXXX"));
-        temporary.setAutoRemove(false);
-        if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush()) {
-            *error = QStringLiteral("cannot write %1: %2").arg(target, temporary.errorString());
-            if (!temporary.fileName().isEmpty())
-                QFile::remove(temporary.fileName());
-            return false;
-        }
-        temporary.close();
-        if (QFile::exists(target))
-            QFile::setPermissions(temporary.fileName(), QFile::permissions(target));
-        else
-            QFile::setPermissions(temporary.fileName(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        FItems.push_back({temporary.fileName(), target});
-        return true;
-    }
-
-    bool Commit(QString* error)
-    {
-        for (auto& item : FItems) {
-            if (std::rename(QFile::encodeName(item.Temporary).constData(), QFile::encodeName(item.Target).constData()) != 0) {
-                *error = QStringLiteral("cannot replace %1").arg(item.Target);
-                return false;
-            }
-            item.Temporary.clear();
-        }
-        return true;
-    }
-
-private:
-    struct TItem
-    {
-        QString Temporary;
-        QString Target;
-    };
-    std::vector<TItem> FItems;
-};
-
 } // namespace
-
-QString TTavkaWorkspace::ArchiveWorkingFolder()
-{
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("TavkaBackup"));
-}
 
 void TTavkaWorkspace::SaveAllShablonOnDataFile(const QString& folder)
 {
@@ -166,7 +103,18 @@ void TTavkaWorkspace::SaveAllShablonOnDataFile(const QString& folder)
 
 bool TTavkaWorkspace::ExportParameterArchive(const QString& zipPath, const TArchiveContent& content)
 {
+    // A template never saved has no file name to travel under: said, not
+    // silently left out.
+    const bool shablonLeftOut = content.Shablon && FShablonFile.isEmpty();
+    if (shablonLeftOut && !content.Settings && !content.Data) {
+        FUI.ErrBox(_("Шаблон тавки ещё не сохранён в файл, экспортировать нечего. Сохраните шаблон и повторите экспорт."));
+        return false;
+    }
     const TWorkingFolder folder;
+    if (!folder.IsValid()) {
+        FUI.ErrBox(_("Не удалось записать архив %s: %s", {zipPath, folder.ErrorString()}));
+        return false;
+    }
     if (content.Settings && !SaveParamTavka(folder.File(kSettingsEntry)))
         return false;
     if (content.Shablon && !FShablonFile.isEmpty()) {
@@ -180,30 +128,43 @@ bool TTavkaWorkspace::ExportParameterArchive(const QString& zipPath, const TArch
     if (content.Data) {
         if (!SaveTavkaDataToFile(folder.File(kDataEntry)))
             return false;
-        SaveAllShablonOnDataFile(ArchiveWorkingFolder());
+        SaveAllShablonOnDataFile(folder.Path());
     }
     QString error;
     if (!AddFilesToZip(zipPath, folder.Files(), &error)) {
         FUI.ErrBox(_("Не удалось записать архив %s: %s", {zipPath, error}));
         return false;
     }
-    FUI.MsgBox(_("Данные экспортированы в файл %s", {zipPath}));
+    QString done = _("Данные экспортированы в файл %s", {zipPath});
+    if (shablonLeftOut)
+        done += u'\n' + _("Шаблон тавки не включён в архив: он ещё не сохранён в файл.");
+    FUI.MsgBox(done);
     return true;
 }
 
 bool TTavkaWorkspace::ImportParameterArchive(const QString& zipPath)
 {
     const TWorkingFolder folder;
+    if (!folder.IsValid()) {
+        FUI.ErrBox(_("Не удалось прочитать архив %s: %s", {zipPath, folder.ErrorString()}));
+        return false;
+    }
     TZipExtraction extracted;
     QString error;
     // Everything is taken out and checked first: a damaged archive changes
-    // nothing of the set-up.
-    if (!ExtractZip(zipPath, ArchiveWorkingFolder(), extracted, &error)) {
+    // nothing of the set-up. A large one is read off the window's thread.
+    const bool read = FUI.RunLongWork(_("Импорт параметров"), [&](const TUserInterface::TWorkProgress& progress) {
+        return ExtractZip(zipPath, folder.Path(), extracted, &error, TZipLimits(), progress);
+    });
+    if (!read) {
         FUI.ErrBox(_("Не удалось прочитать архив %s: %s", {zipPath, error}));
         return false;
     }
-    for (const QString& skipped : extracted.Skipped)
+    QStringList skippedNames;
+    for (const QString& skipped : extracted.Skipped) {
         AddToLog(QStringLiteral("Archive %1: entry skipped, %2").arg(zipPath, skipped));
+        skippedNames.append(skipped.section(QStringLiteral(": "), 0, 0));
+    }
 
     const bool hasSettings = extracted.Files.contains(kSettingsEntry);
     const bool hasData = extracted.Files.contains(kDataEntry);
@@ -212,35 +173,41 @@ bool TTavkaWorkspace::ImportParameterArchive(const QString& zipPath)
         FUI.ErrBox(_("Архив %s не импортирован: файл %s не читается: %s", {zipPath, QFileInfo(file).fileName(), reason}));
         return false;
     };
+    auto fail = [this, &zipPath](const QString& reason) {
+        FUI.ErrBox(_("Архив %s не импортирован: %s", {zipPath, reason}));
+        return false;
+    };
+
+    // Every file is read and checked before any is staged; the targets are
+    // then replaced all together, or left as they were.
+    const QDir program(FOptionProgram->ExePath());
+    TFileReplacement replacement;
     QByteArray bytes;
-    if (hasSettings && !(ReadWholeFile(folder.File(kSettingsEntry), bytes, &error) && CheckSettings(bytes, &error)))
-        return refuse(kSettingsEntry, error);
+    if (hasSettings) {
+        if (!ReadWholeFile(folder.File(kSettingsEntry), bytes, &error) || !CheckSettings(bytes, &error))
+            return refuse(kSettingsEntry, error);
+        if (!replacement.Stage(FOptionProgram->GetTavkaFileSettings(), bytes, &error))
+            return fail(error);
+    }
     for (const QString& file : templates) {
         TParsedShablon parsed;
         if (!ReadWholeFile(file, bytes, &error) || !ParseShablonDocument(bytes, parsed, &error))
             return refuse(file, error);
+        if (!replacement.Stage(program.filePath(QFileInfo(file).fileName()), bytes, &error))
+            return fail(error);
     }
     if (hasData) {
-        if (!ReadWholeFile(folder.File(kDataEntry), bytes, &error))
+        if (!ReadWholeFile(folder.File(kDataEntry), bytes, &error) || !CheckLabelDataBytes(bytes, &error))
             return refuse(kDataEntry, error);
+        if (!replacement.Stage(program.filePath(kDataEntry), bytes, &error))
+            return fail(error);
     }
+    if (!replacement.Commit(&error))
+        return fail(error);
 
-    // Then into place, all or nothing.
-    const QDir program(FOptionProgram->ExePath());
-    const QString settingsFile = FOptionProgram->GetTavkaFileSettings();
-    TStagedFiles staged;
-    bool ok = !hasSettings || staged.Stage(folder.File(kSettingsEntry), settingsFile, &error);
-    for (const QString& file : templates) {
-        if (ok)
-            ok = staged.Stage(file, program.filePath(QFileInfo(file).fileName()), &error);
-    }
-    if (ok && hasData)
-        ok = staged.Stage(folder.File(kDataEntry), program.filePath(kDataEntry), &error);
-    if (!ok || !staged.Commit(&error)) {
-        FUI.ErrBox(_("Архив %s не импортирован: %s", {zipPath, error}));
-        return false;
-    }
-
+    // Each step reports its own failure; success is said only when all of
+    // the set-up was taken.
+    bool applied = true;
     const QString previousData = FDataFile;
     if (hasSettings) {
         // The stored parameters are read again with the settings; the data
@@ -253,14 +220,20 @@ bool TTavkaWorkspace::ImportParameterArchive(const QString& zipPath)
         emit SettingsChanged();
     }
     if (templates.size() == 1)
-        OpenShablonFile(program.filePath(QFileInfo(templates.front()).fileName()), true, true);
+        applied = OpenShablonFile(program.filePath(QFileInfo(templates.front()).fileName()), true, true) && applied;
     if (hasData) {
         FDataFile.clear();
-        OpenDataFile(program.filePath(kDataEntry));
+        applied = OpenDataFile(program.filePath(kDataEntry)) && applied;
     } else if (hasSettings && !previousData.isEmpty()) {
         OpenDataFile(previousData);
     }
     emit TableStateChanged();
-    FUI.MsgBox(_("Данные импортированы"));
+    if (!applied)
+        return false;
+    QString done = _("Данные импортированы");
+    if (!skippedNames.isEmpty())
+        done += u'\n' + _("Пропущены записи архива, которые не являются файлами верхнего уровня: %s",
+                          {skippedNames.join(QStringLiteral(", "))});
+    FUI.MsgBox(done);
     return true;
 }

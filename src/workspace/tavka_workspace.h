@@ -146,8 +146,6 @@ public:
     // damaged archive is reported and changes nothing. Entries outside the
     // top level or that are links are skipped with a log line.
     bool ImportParameterArchive(const QString& zipPath);
-    // "TavkaBackup" in the system's temporary folder.
-    static QString ArchiveWorkingFolder();
 
     // ---- the current template ------------------------------------------
     // The layout the designer edits; its first report page is the label.

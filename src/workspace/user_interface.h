@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace layout { class TPreparedReport; }
 
 // The kinds of files the standard open and save dialogs ask for.
@@ -39,4 +41,17 @@ public:
     // Shows prepared labels in the preview (modal); the person prints or
     // exports from there.
     virtual void ShowPreview(const layout::TPreparedReport& report) = 0;
+
+    // How far long work got (done of total); false asks it to stop.
+    using TWorkProgress = std::function<bool(qint64 done, qint64 total)>;
+    // Runs long work (reading an archive) while the person sees its
+    // progress under the title and may cancel it. A window runs the work
+    // off its own thread and keeps answering, so the work must not touch
+    // the workspace or any window. Answers what the work answered; without
+    // a window the work simply runs.
+    virtual bool RunLongWork(const QString& title, const std::function<bool(const TWorkProgress&)>& work)
+    {
+        (void)title;
+        return work({});
+    }
 };

@@ -75,6 +75,12 @@ protected:
         return files;
     }
 
+    // The working folders an export or import left in the temporary folder.
+    static QStringList WorkingFolders()
+    {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("TavkaBackup*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
     QString Program;
 };
 
@@ -104,7 +110,7 @@ TEST_F(ParameterArchiveTest, EachChoiceWritesItsEntries)
         ASSERT_TRUE(Workspace->ExportParameterArchive(zip, content));
         EXPECT_EQ(Entries(zip), expected);
         EXPECT_EQ(UI.Messages.last().Text, QStringLiteral("Данные экспортированы в файл %1").arg(zip));
-        EXPECT_FALSE(QFileInfo::exists(TTavkaWorkspace::ArchiveWorkingFolder())) << "the working folder goes";
+        EXPECT_EQ(WorkingFolders(), QStringList()) << "the working folder goes";
     }
     // With the template chosen, it is the version in memory that travels.
     const QString out = TTestEnvironment::TempFolder();
@@ -114,16 +120,58 @@ TEST_F(ParameterArchiveTest, EachChoiceWritesItsEntries)
     EXPECT_FALSE(ReadTestFile(Program + shablon).contains("только в памяти"));
 }
 
-TEST_F(ParameterArchiveTest, ANeverSavedTemplateGivesAnEmptyArchiveAndExportingKeepsOtherEntries)
+TEST_F(ParameterArchiveTest, ANeverSavedTemplateIsSaidToBeLeftOutAndExportingKeepsOtherEntries)
 {
     Workspace->NewShablon();
     const QString zip = Path(QStringLiteral("empty.zip"));
-    ASSERT_TRUE(Workspace->ExportParameterArchive(zip, {false, true, false}));
-    EXPECT_TRUE(Entries(zip).isEmpty());
+    EXPECT_FALSE(Workspace->ExportParameterArchive(zip, {false, true, false}));
+    EXPECT_FALSE(QFileInfo::exists(zip)) << "nothing to write";
+    ASSERT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error).size(), 1);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).first().contains(QStringLiteral("не сохранён")));
 
     CraftZip(zip, {{"notes.txt", "keep me"}});
-    ASSERT_TRUE(Workspace->ExportParameterArchive(zip, {true, false, false}));
+    ASSERT_TRUE(Workspace->ExportParameterArchive(zip, {true, true, false}));
     EXPECT_EQ(Entries(zip), (QStringList{QStringLiteral("TavkaSettings.xml"), QStringLiteral("notes.txt")}));
+    EXPECT_TRUE(UI.Messages.last().Text.contains(QStringLiteral("Шаблон тавки не включён в архив")))
+        << UI.Messages.last().Text.toStdString();
+}
+
+// Another user of the machine prepares the folder a fixed working path
+// would use: a link to a folder of ours, a folder open to all with a file
+// slipped in, a folder nobody may write. Export and import go their own
+// private way past every one of them.
+TEST_F(ParameterArchiveTest, AWorkingFolderPreparedByOthersIsNeverUsed)
+{
+    const QString fixed = QDir(QDir::tempPath()).filePath(QStringLiteral("TavkaBackup"));
+    const QString precious = Path(QStringLiteral("precious"));
+    WriteTestFile(precious + QStringLiteral("/keep.txt"), "mine");
+    for (int trap = 0; trap < 3; ++trap) {
+        SCOPED_TRACE(trap);
+        QFile::remove(fixed);
+        QDir(fixed).removeRecursively();
+        switch (trap) {
+        case 0:
+            ASSERT_TRUE(QFile::link(precious, fixed));
+            break;
+        case 1:
+            WriteTestFile(fixed + QStringLiteral("/slipped.tv"), "<x/>");
+            QFile::setPermissions(fixed, QFileDevice::Permissions(0x7777));
+            break;
+        case 2:
+            QDir().mkpath(fixed);
+            QFile::setPermissions(fixed, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+            break;
+        }
+        const QString zip = Path(QStringLiteral("trap%1.zip").arg(trap));
+        ASSERT_TRUE(Workspace->ExportParameterArchive(zip, {true, true, true}));
+        EXPECT_FALSE(Entries(zip).contains(QStringLiteral("slipped.tv")));
+        ASSERT_TRUE(Workspace->ImportParameterArchive(zip));
+        EXPECT_EQ(ReadTestFile(precious + QStringLiteral("/keep.txt")), QByteArray("mine"));
+        QFile::setPermissions(fixed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QFile::remove(fixed);
+    QDir(fixed).removeRecursively();
+    EXPECT_EQ(WorkingFolders(), QStringList());
 }
 
 TEST_F(ParameterArchiveTest, ImportOnAnotherComputerRestoresTheSetUp)
@@ -165,8 +213,19 @@ TEST_F(ParameterArchiveTest, ABadArchiveChangesNothing)
     CraftZip(wrongTemplate, {{"TavkaSettings.xml", ReadTestFile(Workspace->OptionProgram().GetTavkaFileSettings())},
                              {"broken.tvx", "<Document><Report>"}});
 
+    const QString emptyData = Path(QStringLiteral("emptydata.zip"));
+    CraftZip(emptyData, {{"TavkaSettings.xml", ReadTestFile(Workspace->OptionProgram().GetTavkaFileSettings())},
+                         {"Data.tav", ""}});
+    // The last file cannot be put in place (a folder stands there): the
+    // settings and the template replaced before it are put back.
+    const QString blocked = Path(QStringLiteral("blocked.zip"));
+    WriteTestFile(Program + QStringLiteral("zzz.tv/inside"), "in the way");
+    CraftZip(blocked, {{"TavkaSettings.xml", "<Documents/>"},
+                       {"other.tv", ReadTestFile(Program + QStringLiteral("деталь.tv"))},
+                       {"zzz.tv", ReadTestFile(Program + QStringLiteral("other.tv"))}});
+
     const QList<QByteArray> before = SetUpFiles();
-    for (const QString& zip : {truncated, wrongSettings, wrongTemplate}) {
+    for (const QString& zip : {truncated, wrongSettings, wrongTemplate, emptyData, blocked}) {
         SCOPED_TRACE(zip.toStdString());
         UI.Messages.clear();
         EXPECT_FALSE(Workspace->ImportParameterArchive(zip));

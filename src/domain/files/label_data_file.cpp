@@ -1,6 +1,7 @@
 #include "label_data_file.h"
 
 #include "code_pages.h"
+#include "localization.h"
 #include "../params/data_param.h"
 #include "../params/param_list.h"
 #include "../params/param_text.h"
@@ -117,6 +118,17 @@ void SetColumnWidths(TDataTable& table, const std::vector<std::unique_ptr<TBulkC
 }
 
 } // namespace
+
+bool CheckLabelDataBytes(const QByteArray& fileBytes, QString* error)
+{
+    qsizetype bom = 0;
+    TCodePages::DetectBom(fileBytes, &bom);
+    if (fileBytes.size() > bom)
+        return true;
+    if (error)
+        *error = _("в файле нет строки заголовка");
+    return false;
+}
 
 TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 class TDataTable;
 
@@ -14,6 +15,10 @@ struct TLabelDataRead
     bool HeaderParsed = false;
     int Records = 0;
 };
+
+// Whether the bytes can be a label data file at all: there is a header
+// line. False with the reason.
+bool CheckLabelDataBytes(const QByteArray& fileBytes, QString* error);
 
 // Reads a whole file's bytes into the table, which the caller has cleared
 // and holds in a data update: the header makes the data columns, every

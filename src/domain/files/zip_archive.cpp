@@ -1,8 +1,10 @@
 #include "zip_archive.h"
 
+#include "localization.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -63,9 +65,10 @@ QString RefusalOf(zip_t* archive, zip_uint64_t index, const QString& name)
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
         const mode_t mode = attributes >> 16;
+        // Tools that write no file type (type bits 0) mean a plain file.
         if (S_ISLNK(mode))
             return QStringLiteral("a link");
-        if (mode != 0 && !S_ISREG(mode))
+        if ((mode & S_IFMT) != 0 && !S_ISREG(mode))
             return QStringLiteral("not a plain file");
     }
     return QString();
@@ -152,62 +155,164 @@ bool AddFilesToZip(const QString& zipPath, const QStringList& files, QString* er
     return true;
 }
 
-bool ExtractZip(const QString& zipPath, const QString& folder, TZipExtraction& result, QString* error)
+namespace {
+
+// An entry to be written: its index, name and declared size.
+struct TPlannedEntry
+{
+    zip_uint64_t Index = 0;
+    QString Name;
+    qint64 Size = 0;
+};
+
+// A limit in words: whole megabytes where it is some, else bytes.
+QString SizeText(qint64 bytes)
+{
+    if (bytes >= (1 << 20) && bytes % (1 << 20) == 0)
+        return _("%s МБ", {QString::number(bytes >> 20)});
+    return _("%s байт", {QString::number(bytes)});
+}
+
+// Reads the archive's directory and decides, before a byte is written,
+// which entries go and whether the archive stays within the limits.
+bool PlanExtraction(zip_t* archive, const TZipLimits& limits, std::vector<TPlannedEntry>& plan, TZipExtraction& result,
+                    QString* error)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count > limits.MaxEntries) {
+        if (error)
+            *error = _("в архиве %s записей, больше допустимых %s", {QString::number(count), QString::number(limits.MaxEntries)});
+        return false;
+    }
+    qint64 total = 0;
+    QSet<QString> names;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const auto at = static_cast<zip_uint64_t>(index);
+        const char* raw = zip_get_name(archive, at, ZIP_FL_ENC_GUESS);
+        if (!raw) {
+            if (error)
+                *error = ArchiveErrorText(archive);
+            return false;
+        }
+        const QString name = QString::fromUtf8(raw);
+        if (const QString refusal = RefusalOf(archive, at, name); !refusal.isEmpty()) {
+            result.Skipped.append(QStringLiteral("%1: %2").arg(name, refusal));
+            continue;
+        }
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, at, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(name, ArchiveErrorText(archive));
+            return false;
+        }
+        const qint64 size = stat.size > static_cast<zip_uint64_t>(limits.MaxTotalBytes) ? limits.MaxTotalBytes + 1
+                                                                                         : static_cast<qint64>(stat.size);
+        if (size > limits.MaxEntryBytes) {
+            if (error)
+                *error = _("файл %s в архиве больше %s", {name, SizeText(limits.MaxEntryBytes)});
+            return false;
+        }
+        total += size;
+        if (total > limits.MaxTotalBytes) {
+            if (error)
+                *error = _("содержимое архива больше %s", {SizeText(limits.MaxTotalBytes)});
+            return false;
+        }
+        if (names.contains(name)) {
+            if (error)
+                *error = _("файл %s встречается в архиве дважды", {name});
+            return false;
+        }
+        names.insert(name);
+        plan.push_back({at, name, size});
+    }
+    return true;
+}
+
+// Writes one entry into a file created new: an existing file or link of
+// that name is refused, never written through. Stops when the real bytes
+// pass what the entry declared or the limits.
+bool WriteEntry(zip_t* archive, const TPlannedEntry& entry, const QString& path, const TZipLimits& limits,
+                qint64 declaredTotal, qint64& written, const TZipProgress& progress, bool& created, QString* error)
+{
+    std::unique_ptr<zip_file_t, TZipFileCloser> source(zip_fopen_index(archive, entry.Index, 0));
+    if (!source) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(entry.Name, ArchiveErrorText(archive));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+        if (error)
+            *error = _("не удалось создать файл %s: %s", {path, file.errorString()});
+        return false;
+    }
+    created = true;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    qint64 entryBytes = 0;
+    for (;;) {
+        // The entry's checksum is compared when its end is read.
+        const zip_int64_t read = zip_fread(source.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+        if (read < 0) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(entry.Name,
+                                                      QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(source.get()))));
+            return false;
+        }
+        if (read == 0)
+            return true;
+        entryBytes += read;
+        written += read;
+        if (entryBytes > entry.Size || entryBytes > limits.MaxEntryBytes || written > limits.MaxTotalBytes) {
+            if (error)
+                *error = _("файл %s в архиве длиннее, чем указано в архиве", {entry.Name});
+            return false;
+        }
+        if (file.write(buffer.constData(), read) != read) {
+            if (error)
+                *error = _("не удалось записать файл %s: %s", {path, file.errorString()});
+            return false;
+        }
+        if (progress && !progress(written, declaredTotal)) {
+            if (error)
+                *error = _("прервано");
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+bool ExtractZip(const QString& zipPath, const QString& folder, TZipExtraction& result, QString* error,
+                const TZipLimits& limits, const TZipProgress& progress)
 {
     TZipHandle archive = OpenZip(zipPath, ZIP_RDONLY | ZIP_CHECKCONS, error);
     if (!archive)
         return false;
+    std::vector<TPlannedEntry> plan;
+    if (!PlanExtraction(archive.get(), limits, plan, result, error))
+        return false;
+    qint64 declaredTotal = 0;
+    for (const TPlannedEntry& entry : plan)
+        declaredTotal += entry.Size;
+
     const QDir target(folder);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t index = 0; index < count; ++index) {
-        const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
-        if (!raw) {
-            if (error)
-                *error = ArchiveErrorText(archive.get());
+    qint64 written = 0;
+    for (const TPlannedEntry& entry : plan) {
+        const QString path = target.filePath(entry.Name);
+        bool created = false;
+        if (!WriteEntry(archive.get(), entry, path, limits, declaredTotal, written, progress, created, error)) {
+            // Nothing of a refused archive stays behind; a file that was
+            // there before is not ours to remove.
+            if (created)
+                QFile::remove(path);
+            for (const QString& name : result.Files)
+                QFile::remove(target.filePath(name));
+            result.Files.clear();
             return false;
         }
-        const QString name = QString::fromUtf8(raw);
-        if (const QString refusal = RefusalOf(archive.get(), static_cast<zip_uint64_t>(index), name); !refusal.isEmpty()) {
-            result.Skipped.append(QStringLiteral("%1: %2").arg(name, refusal));
-            continue;
-        }
-        std::unique_ptr<zip_file_t, TZipFileCloser> entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
-        if (!entry) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(name, ArchiveErrorText(archive.get()));
-            return false;
-        }
-        QSaveFile file(target.filePath(name));
-        if (!file.open(QIODevice::WriteOnly)) {
-            if (error)
-                *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
-            return false;
-        }
-        QByteArray buffer(1 << 16, Qt::Uninitialized);
-        for (;;) {
-            // The entry's checksum is compared when its end is read.
-            const zip_int64_t read = zip_fread(entry.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
-            if (read < 0) {
-                if (error)
-                    *error = QStringLiteral("%1: %2").arg(name, QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(entry.get()))));
-                file.cancelWriting();
-                return false;
-            }
-            if (read == 0)
-                break;
-            if (file.write(buffer.constData(), read) != read) {
-                if (error)
-                    *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
-                file.cancelWriting();
-                return false;
-            }
-        }
-        if (!file.commit()) {
-            if (error)
-                *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
-            return false;
-        }
-        result.Files.append(name);
+        result.Files.append(entry.Name);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "ui/data_page/data_page.h"
 #include "ui/designer/designer_window.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/long_work_progress.h"
 #include "ui/dialogs/message_service.h"
 #include "ui/preview/preview_window.h"
 #include "domain/files/localization.h"
@@ -234,6 +235,11 @@ QString TfrmMainTavka::OpenFileName(const TFileDialogRequest& request)
 QString TfrmMainTavka::SaveFileName(const TFileDialogRequest& request)
 {
     return ChooseFileName(request, true, this);
+}
+
+bool TfrmMainTavka::RunLongWork(const QString& title, const std::function<bool(const TWorkProgress&)>& work)
+{
+    return RunWithProgressBox(this, title, work);
 }
 
 void TfrmMainTavka::ShowPreview(const layout::TPreparedReport& report)

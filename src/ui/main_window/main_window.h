@@ -64,6 +64,7 @@ public:
     QString OpenFileName(const TFileDialogRequest& request) override;
     QString SaveFileName(const TFileDialogRequest& request) override;
     void ShowPreview(const layout::TPreparedReport& report) override;
+    bool RunLongWork(const QString& title, const std::function<bool(const TWorkProgress&)>& work) override;
 
     // Runs an action of the person through the workspace's one error guard.
     bool Guarded(const std::function<void()>& action);
