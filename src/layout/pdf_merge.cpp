@@ -101,13 +101,17 @@ public:
         // "xref", "0 N", then N entries "offset generation n|f".
         qsizetype at = FBytes.indexOf('\n', xref) + 1;
         const qsizetype headerEnd = FBytes.indexOf('\n', at);
+        if (at <= 0 || headerEnd < 0)
+            return false;
         const QList<QByteArray> header = FBytes.mid(at, headerEnd - at).trimmed().split(' ');
         if (header.size() != 2 || header[0] != "0")
             return false;
         const int count = header[1].toInt(&ok);
-        if (!ok || count < 2)
-            return false;
         at = headerEnd + 1;
+        // Every entry takes 20 bytes: a count the rest of the part cannot
+        // hold is not believed.
+        if (!ok || count < 2 || count > (FBytes.size() - at) / 20 + 1)
+            return false;
         FOffsets.assign(static_cast<size_t>(count), -1);
         for (int n = 0; n < count; ++n) {
             const qsizetype end = FBytes.indexOf('\n', at);
@@ -159,9 +163,13 @@ public:
         for (qsizetype i = 0; i + 2 < words.size(); i += 3) {
             if (words[i + 2] != "R")
                 return false;
-            FKids.push_back(words[i].toInt());
+            const int kid = words[i].toInt();
+            // Every page the tree names is there.
+            if (!Has(kid))
+                return false;
+            FKids.push_back(kid);
         }
-        return !FKids.empty();
+        return !FKids.empty() && (FInfo <= 0 || Has(FInfo));
     }
 
     int Size() const { return static_cast<int>(FOffsets.size()); }
@@ -205,44 +213,152 @@ private:
     qint64 FXref = 0;
 };
 
-// Appends an object's text with its number and the references in its
-// dictionary (never in stream data) renumbered; false when it has no
-// "N 0 obj" head.
+// PDF's white space and delimiters.
+bool IsPdfSpace(char ch)
+{
+    return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f' || ch == '\0';
+}
+
+bool IsPdfDelimiter(char ch)
+{
+    return IsPdfSpace(ch) || ch == '(' || ch == ')' || ch == '<' || ch == '>' || ch == '[' || ch == ']' ||
+           ch == '{' || ch == '}' || ch == '/' || ch == '%';
+}
+
+// The end of the token that starts at "at" when it is a string, a name or
+// a comment (whose text is never a keyword or reference); "at" otherwise.
+qsizetype SkipTextToken(QByteArrayView text, qsizetype at)
+{
+    const qsizetype size = text.size();
+    const char ch = text[at];
+    if (ch == '(') {
+        int depth = 0;
+        for (qsizetype i = at; i < size; ++i) {
+            if (text[i] == '\\')
+                ++i;
+            else if (text[i] == '(')
+                ++depth;
+            else if (text[i] == ')' && --depth == 0)
+                return i + 1;
+        }
+        return size;
+    }
+    if (ch == '<' && (at + 1 >= size || text[at + 1] != '<')) {
+        const qsizetype close = text.indexOf('>', at);
+        return close < 0 ? size : close + 1;
+    }
+    if (ch == '/') {
+        qsizetype i = at + 1;
+        while (i < size && !IsPdfDelimiter(text[i]))
+            ++i;
+        return i;
+    }
+    if (ch == '%') {
+        qsizetype i = at;
+        while (i < size && text[i] != '\n' && text[i] != '\r')
+            ++i;
+        return i;
+    }
+    return at;
+}
+
+// Where an object's stream keyword stands, or the object's size when it
+// has no stream. The keyword only counts after the object's dictionary has
+// closed: "stream" inside a name or string (a font named "…stream…") is
+// part of the dictionary.
+qsizetype StreamKeyword(QByteArrayView object)
+{
+    const qsizetype size = object.size();
+    const qsizetype objAt = object.indexOf(" obj");
+    if (objAt < 0)
+        return size;
+    // Only a dictionary right after "obj" can carry a stream.
+    qsizetype open = objAt + 4;
+    while (open < size && IsPdfSpace(object[open]))
+        ++open;
+    if (!object.sliced(open).startsWith("<<"))
+        return size;
+    int depth = 0;
+    for (qsizetype i = open; i < size;) {
+        if (const qsizetype next = SkipTextToken(object, i); next != i) {
+            i = next;
+            continue;
+        }
+        if (object.sliced(i).startsWith("<<")) {
+            ++depth;
+            i += 2;
+        } else if (object.sliced(i).startsWith(">>")) {
+            i += 2;
+            if (--depth == 0) {
+                while (i < size && IsPdfSpace(object[i]))
+                    ++i;
+                return object.sliced(i).startsWith("stream") ? i : size;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return size;
+}
+
+// Appends an object's text with its number and every reference "N 0 R"
+// outside strings, names and stream data renumbered; false when it has no
+// "N 0 obj" head or names an object that cannot be renumbered.
 bool AppendRenumbered(QByteArray& out, QByteArrayView object, const std::function<int(int)>& number)
 {
-    qsizetype streamAt = object.indexOf("stream");
-    if (streamAt < 0)
-        streamAt = object.size();
+    const qsizetype streamAt = StreamKeyword(object);
     const QByteArrayView head = object.first(streamAt);
-    // "N 0 obj" first, then each "N 0 R".
     const qsizetype objAt = head.indexOf(" 0 obj");
     if (objAt < 0)
         return false;
-    out += QByteArray::number(number(head.first(objAt).trimmed().toInt()));
-    qsizetype at = objAt;
-    while (true) {
-        const qsizetype ref = head.indexOf(" 0 R", at + 1);
-        if (ref < 0)
-            break;
-        qsizetype digits = ref;
-        while (digits > 0 && std::isdigit(static_cast<unsigned char>(head[digits - 1])))
-            --digits;
-        if (digits == ref) {
-            out += head.sliced(at, ref + 4 - at);
-            at = ref + 4;
+    bool ok = false;
+    const int own = number(head.first(objAt).trimmed().toInt(&ok));
+    if (!ok || own <= 0)
+        return false;
+    out += QByteArray::number(own);
+    qsizetype copied = objAt;
+    qsizetype at = objAt + 6;
+    const qsizetype size = head.size();
+    while (at < size) {
+        if (const qsizetype next = SkipTextToken(head, at); next != at) {
+            at = next;
             continue;
         }
-        out += head.sliced(at, digits - at);
-        out += QByteArray::number(number(head.sliced(digits, ref - digits).toInt()));
-        out += " 0 R";
-        at = ref + 4;
+        const QByteArrayView here = head.sliced(at);
+        if (here.startsWith("<<") || here.startsWith(">>")) {
+            at += 2;
+            continue;
+        }
+        const char ch = head[at];
+        if (!std::isdigit(static_cast<unsigned char>(ch)) || (at > 0 && !IsPdfDelimiter(head[at - 1]))) {
+            ++at;
+            continue;
+        }
+        // A whole number token, then " 0 R" as its own words?
+        qsizetype end = at;
+        while (end < size && std::isdigit(static_cast<unsigned char>(head[end])))
+            ++end;
+        const QByteArrayView rest = head.sliced(end);
+        if (!rest.startsWith(" 0 R") || (rest.size() > 4 && !IsPdfDelimiter(rest[4]))) {
+            at = end;
+            continue;
+        }
+        const int renumbered = number(head.sliced(at, end - at).toInt(&ok));
+        if (!ok || renumbered <= 0)
+            return false;
+        out += head.sliced(copied, at - copied);
+        out += QByteArray::number(renumbered);
+        copied = end;
+        at = end + 4;
     }
-    out += head.sliced(at);
+    out += head.sliced(copied);
     out += object.sliced(streamAt);
     return true;
 }
 
-bool JoinOwnParts(const std::vector<QByteArray>& parts, QIODevice& target)
+} // namespace
+
+bool JoinOwnPdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target)
 {
     if (parts.empty())
         return false;
@@ -277,7 +393,11 @@ bool JoinOwnParts(const std::vector<QByteArray>& parts, QIODevice& target)
         const TOwnPdf& input = inputs[p];
         const int base = bases[p];
         // Later parts hang their pages into the first part's tree.
-        auto number = [&](int n) { return p > 0 && n == input.FPages ? first.FPages : n + base; };
+        auto number = [&](int n) {
+            if (n <= 0 || n >= input.Size())
+                return -1; // a reference of no object of the part
+            return p > 0 && n == input.FPages ? first.FPages : n + base;
+        };
         for (int n = 1; n < input.Size(); ++n) {
             if (!input.Has(n) || (p > 0 && (n == input.FRoot || n == input.FPages || n == input.FInfo)))
                 continue;
@@ -309,11 +429,9 @@ bool JoinOwnParts(const std::vector<QByteArray>& parts, QIODevice& target)
     return target.write(out) == out.size();
 }
 
-} // namespace
-
 bool MergePdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target, QString* error)
 {
-    return JoinOwnParts(parts, target) || MergeWithQpdf(parts, target, error);
+    return JoinOwnPdfDocuments(parts, target) || MergeWithQpdf(parts, target, error);
 }
 
 bool MergePdfFiles(const QStringList& parts, QIODevice& target, QString* error)

@@ -413,26 +413,50 @@ void PaintHiddenMark(QPainter& painter, const TLayoutObject& object)
 
 } // namespace
 
+namespace {
+
+qsizetype ImageCost(const QImage& image)
+{
+    return std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+}
+
+// The image the cache holds, or the one made (kept when it fits).
+template <typename Key, typename Make>
+QImage Cached(QCache<Key, QImage>& cache, const Key& key, Make&& make)
+{
+    if (const QImage* kept = cache.object(key))
+        return *kept;
+    QImage image = make();
+    // An image larger than the whole cache is not kept (the copy goes).
+    cache.insert(key, new QImage(image), ImageCost(image));
+    return image;
+}
+
+} // namespace
+
+TPictureCache::TPictureCache(qsizetype maxBytes)
+    : FFiles(maxBytes / 1024)
+    , FEmbedded(maxBytes / 1024)
+{
+}
+
 QImage TPictureCache::FromFile(const QString& path)
 {
-    auto found = FFiles.constFind(path);
-    if (found != FFiles.constEnd())
-        return *found;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    FFiles.insert(path, image);
-    return image;
+    return Cached(FFiles, path, [&] {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        return reader.read();
+    });
 }
 
 QImage TPictureCache::FromBytes(const void* owner, const QByteArray& bytes)
 {
-    auto found = FEmbedded.constFind(owner);
-    if (found != FEmbedded.constEnd())
-        return *found;
-    QImage image = QImage::fromData(bytes);
-    FEmbedded.insert(owner, image);
-    return image;
+    return Cached(FEmbedded, owner, [&] { return QImage::fromData(bytes); });
+}
+
+qsizetype TPictureCache::KeptBytes() const
+{
+    return (FFiles.totalCost() + FEmbedded.totalCost()) * 1024;
 }
 
 const TRenderContext::TLaidOutText& TRenderContext::LaidOutText(const QString& key,

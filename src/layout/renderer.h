@@ -4,6 +4,7 @@
 #include "layout_objects.h"
 #include "text_template.h"
 
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QTextLayout>
@@ -20,17 +21,25 @@ class QPainter;
 // units (96 per inch); callers scale it to their device.
 namespace layout {
 
-// Pictures read during a run, by file path or by embedding object.
+// Pictures read during a run, by file path or by embedding object. The
+// decoded images kept are bounded in bytes, the least recently used going
+// first: a run with a large picture per label does not keep them all.
 class TPictureCache
 {
 public:
+    explicit TPictureCache(qsizetype maxBytes = qsizetype(64) << 20);
+
     // The image of a file; a null image when it cannot be read.
     QImage FromFile(const QString& path);
     QImage FromBytes(const void* owner, const QByteArray& bytes);
 
+    // The bytes of the decoded images kept now.
+    qsizetype KeptBytes() const;
+
 private:
-    QHash<QString, QImage> FFiles;
-    QHash<const void*, QImage> FEmbedded;
+    // Costs in kilobytes: QCache counts in int-sized units.
+    QCache<QString, QImage> FFiles;
+    QCache<const void*, QImage> FEmbedded;
 };
 
 // What a paint is for: the designer shows every object (hidden and

@@ -6,6 +6,7 @@
 #include "support/test_environment.h"
 #include "support/tools.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -117,4 +118,56 @@ TEST(PdfMerge, PartsOfAnyKindAreJoinedPageAfterPage)
     QString error;
     EXPECT_FALSE(MergePdfFiles({own, broken}, target, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The second part's label font is renamed (same length, so its table stays
+// right) to a name holding "stream": the join must still renumber every
+// reference of the font's dictionary, or its text comes out in the first
+// part's glyphs.
+TEST(PdfMerge, AFontNamedWithStreamKeepsItsLetters)
+{
+    const QString folder = TTestEnvironment::TempFolder();
+    const QString first = LabelsPdf(folder, QStringLiteral("Полка"), 3);
+    QByteArray second = ReadTestFile(LabelsPdf(folder, QStringLiteral("Ящик ЭЮЯ"), 3));
+    ASSERT_TRUE(second.contains("LiberationSans"));
+    second.replace("LiberationSans", "Upstream-Sans1");
+    const QString renamed = folder + QStringLiteral("/renamed.pdf");
+    WriteTestFile(renamed, second);
+
+    QBuffer joined;
+    joined.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(JoinOwnPdfDocuments({ReadTestFile(first), second}, joined)) << "the fast join takes both";
+    const QString path = folder + QStringLiteral("/joined.pdf");
+    WriteTestFile(path, joined.data());
+    EXPECT_EQ(Texts(path, QStringLiteral("Ящик")), Texts(renamed, QStringLiteral("Ящик")));
+    EXPECT_EQ(Texts(path, QStringLiteral("Ящик")).size(), 3);
+    EXPECT_EQ(Texts(path, QStringLiteral("Полка")).size(), 3);
+}
+
+// Parts of our kind edited to lie: the fast join refuses them before it
+// allocates or writes anything (the general join may still read them).
+TEST(PdfMerge, TheFastJoinRefusesPartsThatDoNotHoldTogether)
+{
+    const QString folder = TTestEnvironment::TempFolder();
+    const QByteArray good = ReadTestFile(LabelsPdf(folder, QStringLiteral("Alpha"), 3));
+    const qsizetype table = good.lastIndexOf("\nxref\n");
+    ASSERT_GT(table, 0);
+    const QByteArray countLine = good.mid(table + 6, good.indexOf('\n', table + 6) - table - 6);
+
+    QByteArray hugeCount = good;
+    hugeCount.replace(table + 6, countLine.size(), "0 999999999");
+    // The page tree's first kid becomes an object the part does not have
+    // (the white space before it turned into digits: the offsets stay).
+    QByteArray missingPage = good;
+    const qsizetype open = missingPage.indexOf('[', missingPage.indexOf("/Kids"));
+    const qsizetype kid = missingPage.indexOf(" 0 R", open);
+    ASSERT_GT(open, 0);
+    missingPage.replace(open + 1, kid - open - 1, QByteArray(kid - open - 1, '9'));
+
+    for (const QByteArray& part : {hugeCount, missingPage}) {
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        EXPECT_FALSE(JoinOwnPdfDocuments({good, part}, target));
+        EXPECT_EQ(target.size(), 0);
+    }
 }

@@ -626,3 +626,30 @@ TEST(Render, LongRunsPaintedSideBySideKeepTheirPagesInOrder)
     ASSERT_TRUE(alone.Ok);
     EXPECT_EQ(QImage(images.Files[39]), QImage(alone.Files.front()));
 }
+
+// A run with a large picture per label keeps only what its budget holds,
+// the least recently used going first; a picture still kept is not read
+// again (its file is gone by then).
+TEST(Render, ThePictureCacheKeepsTheRecentlyUsedWithinItsBudget)
+{
+    const QString folder = TTestEnvironment::TempFolder();
+    QStringList files;
+    for (int i = 0; i < 6; ++i) {
+        QImage image(400, 400, QImage::Format_ARGB32); // 625 KB decoded
+        image.fill(QColor(40 * i, 0, 0));
+        files.append(folder + QStringLiteral("/p%1.png").arg(i));
+        ASSERT_TRUE(image.save(files.back()));
+    }
+    TPictureCache cache(qsizetype(2) << 20);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_FALSE(cache.FromFile(files[i]).isNull());
+    ASSERT_FALSE(cache.FromFile(files[0]).isNull()); // 0 is the most recent now
+    ASSERT_FALSE(cache.FromFile(files[3]).isNull()); // 1 goes
+    EXPECT_LE(cache.KeptBytes(), qsizetype(2) << 20);
+    for (const QString& file : files)
+        QFile::remove(file);
+    EXPECT_FALSE(cache.FromFile(files[0]).isNull()) << "kept";
+    EXPECT_FALSE(cache.FromFile(files[3]).isNull()) << "kept";
+    EXPECT_TRUE(cache.FromFile(files[1]).isNull()) << "let go, and its file is gone";
+    EXPECT_EQ(cache.FromFile(files[2]).pixel(0, 0), QColor(80, 0, 0).rgb());
+}
