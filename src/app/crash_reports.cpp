@@ -118,26 +118,46 @@ QStringList StackTrace()
     return lines;
 }
 
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+// A log line longer than this is cut in a report (a host's command text
+// can be megabytes long).
+constexpr qsizetype kMaxTailLine = 2000;
+
 QStringList LogTail(int lines)
 {
     QFile log(TProgramPaths::LogFilePath());
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    const QStringList all = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    return all.mid(std::max<qsizetype>(0, all.size() - lines));
+    QStringList all = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    all = all.mid(std::max<qsizetype>(0, all.size() - lines));
+    for (QString& line : all) {
+        if (line.size() > kMaxTailLine)
+            line = line.left(kMaxTailLine) + QStringLiteral(" … (%1 more characters)").arg(line.size() - kMaxTailLine);
+    }
+    return all;
 }
 
-// The last 50 log lines and copies of the attachments into a report folder.
+// A file only the user can read, written whole.
+bool WritePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile) && file.write(bytes) == bytes.size();
+}
+
+// The last 50 log lines and copies of the attachments into a report folder,
+// readable by the user only: they hold the person's data.
 void CompleteReport(const QString& folder, const QStringList& attachments)
 {
-    QFile log(folder + QStringLiteral("/log-tail.txt"));
-    if (log.open(QIODevice::WriteOnly)) {
-        for (const QString& line : LogTail(50))
-            log.write(line.toUtf8() + "\r\n");
-    }
+    QByteArray tail;
+    for (const QString& line : LogTail(50))
+        tail += line.toUtf8() + "\r\n";
+    WritePrivateFile(folder + QStringLiteral("/log-tail.txt"), tail);
     for (const QString& attachment : attachments) {
-        if (!attachment.isEmpty() && QFileInfo(attachment).isFile())
-            QFile::copy(attachment, folder + u'/' + QFileInfo(attachment).fileName());
+        QFile source(attachment);
+        if (attachment.isEmpty() || !QFileInfo(attachment).isFile() || !source.open(QIODevice::ReadOnly))
+            continue;
+        WritePrivateFile(folder + u'/' + QFileInfo(attachment).fileName(), source.readAll());
     }
 }
 
@@ -152,14 +172,23 @@ void TCrashReports::Install(const QString& folder, const QString& version)
 {
     gFolderText = folder;
     QDir().mkpath(folder);
+    QFile::setPermissions(folder, kPrivateFolder);
     const QByteArray folderBytes = folder.toLocal8Bit();
     std::strncpy(gFolder.data(), folderBytes.constData(), gFolder.size() - 1);
     std::strncpy(gVersion.data(), version.toLatin1().constData(), gVersion.size() - 1);
     // Loads the unwinder now, not in the handler.
     void* frame[1];
     ::backtrace(frame, 1);
+    // A stack of its own for the handler: a stack overflow leaves no room
+    // on the thread's stack to write the report.
+    static std::array<char, 256 * 1024> alternateStack;
+    stack_t stack {};
+    stack.ss_sp = alternateStack.data();
+    stack.ss_size = alternateStack.size();
+    ::sigaltstack(&stack, nullptr);
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
         ::sigaction(signal, &action, nullptr);
@@ -179,10 +208,11 @@ QString TCrashReports::WriteReport(const QString& reason)
     QString folder = gFolderText + QStringLiteral("/report-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int i = 2; QFileInfo::exists(folder); ++i)
         folder = folder.section(u'~', 0, 0) + QStringLiteral("~%1").arg(i);
-    if (!QDir().mkpath(folder))
+    QDir().mkpath(gFolderText);
+    if (!QDir().mkdir(folder, kPrivateFolder))
         return QString();
     QFile report(folder + QStringLiteral("/report.txt"));
-    if (!report.open(QIODevice::WriteOnly))
+    if (!report.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile))
         return QString();
     QTextStream out(&report);
     out << "Tavka " << gVersion.data() << "\n" << reason << "\n"
