@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -20,6 +21,51 @@ namespace {
 
 constexpr char kDone = '\x01';
 constexpr int kListenBacklog = 1024;
+// A sender writes its whole message at once: a connection that has not
+// within this time holds a descriptor for nothing.
+constexpr int kMessageTimeoutMs = 5000;
+constexpr int kListenCheckMs = 1000;
+
+// Letters, digits and "_" only: a part of a socket file name.
+QString NamePart(QString text)
+{
+    for (QChar& ch : text) {
+        if (!(ch.isLetterOrNumber() && ch.unicode() < 128))
+            ch = u'_';
+    }
+    return text;
+}
+
+// The person's session, as the named mutex of the Windows program is one
+// per session: the login session and the display. Starts of the same user
+// in another session or on another display have an instance of their own.
+QString SessionKey()
+{
+    QString session = qEnvironmentVariable("XDG_SESSION_ID");
+    if (session.isEmpty()) {
+        // The kernel's login session, inherited by every process started
+        // from that login (4294967295: none).
+        QFile file(QStringLiteral("/proc/self/sessionid"));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray id = file.readAll().trimmed();
+            if (!id.isEmpty() && id != "4294967295")
+                session = QString::fromLatin1(id);
+        }
+    }
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty()) {
+        display = qEnvironmentVariable("DISPLAY");
+        // ":0" and ":0.0" are the same display.
+        if (const qsizetype dot = display.lastIndexOf(u'.'); dot > display.lastIndexOf(u':'))
+            display.truncate(dot);
+    }
+    QString key;
+    if (!session.isEmpty())
+        key += QStringLiteral("-s") + NamePart(session);
+    if (!display.isEmpty())
+        key += QStringLiteral("-d") + NamePart(display);
+    return key;
+}
 
 } // namespace
 
@@ -35,7 +81,7 @@ QString TSingleInstance::ServerName()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    return folder + QStringLiteral("/Tavka10-%1").arg(getuid());
+    return folder + QStringLiteral("/Tavka10-%1").arg(getuid()) + SessionKey();
 }
 
 bool TSingleInstance::Listen()
@@ -45,20 +91,48 @@ bool TSingleInstance::Listen()
     FLock->setStaleLockTime(0); // stale only when its process is gone
     if (!FLock->tryLock(0))
         return false;
-    // A socket left by a crashed instance is taken over.
-    QLocalServer::removeServer(name);
     FServer = new QLocalServer(this);
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
     // Many second starts at once (a host printing part by part) queue in
     // the kernel while a text runs; senders beyond it try again.
     FServer->setListenBacklogSize(kListenBacklog);
     FServer->setMaxPendingConnections(kListenBacklog);
-    if (!FServer->listen(name)) {
+    connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::OnNewConnection);
+    if (!OpenSocket()) {
         AddToLog(QStringLiteral("The instance socket %1 cannot be opened: %2").arg(name, FServer->errorString()));
         return false;
     }
-    connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::OnNewConnection);
+    // The server closes its socket for good when accepting a connection
+    // fails (no descriptors left, say); while this instance holds the lock
+    // the socket is opened again, or second starts would wait forever.
+    auto* check = new QTimer(this);
+    check->setInterval(kListenCheckMs);
+    connect(check, &QTimer::timeout, this, &TSingleInstance::KeepListening);
+    check->start();
     return true;
+}
+
+bool TSingleInstance::OpenSocket()
+{
+    // A socket left by a crashed instance, or by this one's closed server,
+    // is taken over: the lock says it is ours.
+    const QString name = ServerName();
+    QLocalServer::removeServer(name);
+    return FServer->listen(name);
+}
+
+void TSingleInstance::KeepListening()
+{
+    if (FServer->isListening())
+        return;
+    if (!FListenLost) {
+        FListenLost = true;
+        AddToLog(QStringLiteral("The instance socket stopped listening (%1); it is opened again").arg(FServer->errorString()));
+    }
+    if (OpenSocket()) {
+        FListenLost = false;
+        AddToLog(QStringLiteral("The instance socket listens again"));
+    }
 }
 
 void TSingleInstance::OnNewConnection()
@@ -66,6 +140,13 @@ void TSingleInstance::OnNewConnection()
     while (QLocalSocket* socket = FServer->nextPendingConnection()) {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kMessageTimeoutMs, socket, [socket] {
+            if (socket->property("taken").toBool())
+                return;
+            AddToLog(QStringLiteral("A connection sent no whole command message within %1 s and was closed")
+                         .arg(kMessageTimeoutMs / 1000));
+            socket->abort();
+        });
         if (socket->bytesAvailable() > 0)
             OnReadyRead(socket);
     }
@@ -89,6 +170,7 @@ void TSingleInstance::OnReadyRead(QLocalSocket* socket)
         break;
     }
     socket->setProperty("buffer", QByteArray());
+    socket->setProperty("taken", true);
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     FQueue.enqueue({socket, text});
     ProcessQueue();

@@ -12,10 +12,12 @@ class QLocalServer;
 class QLockFile;
 class QLocalSocket;
 
-// One running instance per user. The first instance owns a local socket
-// named after "Tavka10" in the user's runtime folder (only the user can
-// connect); a second start sends its command text there, in the body form
-// of the Windows message, and waits until the whole text was processed.
+// One running instance per user and session. The first instance owns a
+// local socket named after "Tavka10", the user, the login session and the
+// display, in the user's runtime folder (only the user can connect); a
+// second start of the same session sends its command text there, in the
+// body form of the Windows message, and waits until the whole text was
+// processed.
 class TSingleInstance : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,8 @@ private:
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
     void ProcessQueue();
+    bool OpenSocket();
+    void KeepListening();
 
     // The lock stands for the named mutex: held while the instance runs,
     // found stale by the system when its process died.
@@ -59,4 +63,5 @@ private:
     };
     QQueue<TPending> FQueue;
     bool FBusy = false;
+    bool FListenLost = false;
 };

@@ -48,7 +48,12 @@ protected:
         Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime);
         Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         Environment.remove(QStringLiteral("DISPLAY"));
+        Environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // The instance key holds the session: this process names the
+        // socket as the programs it starts do.
         qputenv("XDG_RUNTIME_DIR", Runtime.toLocal8Bit());
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
         MakeTemplateAndData(20);
     }
 
@@ -88,10 +93,10 @@ protected:
         WriteTestFile(Data, "\xEF\xBB\xBF" + text.toUtf8());
     }
 
-    QProcess* Start(const QStringList& arguments)
+    QProcess* Start(const QStringList& arguments, const QProcessEnvironment& environment = {})
     {
         auto* process = new QProcess;
-        process->setProcessEnvironment(Environment);
+        process->setProcessEnvironment(environment.isEmpty() ? Environment : environment);
         process->setProgram(QStringLiteral(TAVKA_BIN_DIR "/tavka"));
         process->setArguments(arguments);
         process->start();
@@ -100,9 +105,10 @@ protected:
         return process;
     }
 
-    int Run(const QStringList& arguments, int timeoutMs = 60000, QString* standardError = nullptr)
+    int Run(const QStringList& arguments, int timeoutMs = 60000, QString* standardError = nullptr,
+            const QProcessEnvironment& environment = {})
     {
-        QProcess* process = Start(arguments);
+        QProcess* process = Start(arguments, environment);
         if (!process->waitForFinished(timeoutMs))
             return -1;
         if (standardError)
@@ -284,4 +290,64 @@ TEST_F(ProcessTest, AHundredSecondStartsAtOnceAreEachPerformedOnce)
     // Without a window system the cutting program cannot come forward: that
     // is said once, not after every text.
     EXPECT_EQ(Log().count(QStringLiteral("No window system here: the cutting program")), 1);
+}
+
+// The instance under a small descriptor limit, flooded with connections
+// that never send: it drops them and keeps (or opens again) its socket, so
+// later second starts are still performed.
+TEST_F(ProcessTest, ConnectionsThatNeverSendDoNotCloseTheInstance)
+{
+    auto* instance = new QProcess;
+    instance->setProcessEnvironment(Environment);
+    instance->start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("ulimit -n 64 && exec \"$0\" \"$@\""),
+                                             QStringLiteral(TAVKA_BIN_DIR "/tavka"), QStringLiteral("/DATAFILE=") + Data,
+                                             QStringLiteral("/SHABLONFILE=") + Template, QStringLiteral("/SILENT")});
+    ASSERT_TRUE(instance->waitForStarted(10000));
+    Started.push_back(instance);
+    ASSERT_TRUE(WaitForInstance());
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(TSingleInstance::ServerName());
+        idle.back()->waitForConnected(200);
+    }
+    // An idle connection the instance took is closed after a few seconds.
+    EXPECT_TRUE(idle.front()->state() == QLocalSocket::UnconnectedState || idle.front()->waitForDisconnected(15000));
+    idle.clear();
+
+    const QString pdf = Path(QStringLiteral("after-flood.pdf"));
+    EXPECT_EQ(Run({QStringLiteral("/PRINT_RANGE=1,1"), QStringLiteral("/EX_PDF=") + pdf}, 30000), 0);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(Run({QStringLiteral("/CLOSE")}, 30000), 0);
+    EXPECT_TRUE(instance->waitForFinished(20000));
+    EXPECT_TRUE(Log().contains(QStringLiteral("no whole command message"))) << Log().toStdString();
+}
+
+// Each session has an instance of its own: a start in another session does
+// not hand its commands over, and a second start reaches its own session's
+// instance only.
+TEST_F(ProcessTest, EachSessionHasItsOwnInstance)
+{
+    QProcessEnvironment first = Environment;
+    first.insert(QStringLiteral("XDG_SESSION_ID"), QStringLiteral("41"));
+    QProcessEnvironment second = Environment;
+    second.insert(QStringLiteral("XDG_SESSION_ID"), QStringLiteral("42"));
+    QProcess* one = Start({QStringLiteral("/SILENT")}, first);
+    qputenv("XDG_SESSION_ID", "41");
+    ASSERT_TRUE(WaitForInstance());
+
+    const QString pdf = Path(QStringLiteral("session42.pdf"));
+    QProcess* two = Start({QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template, QStringLiteral("/SILENT"),
+                           QStringLiteral("/PRINT_RANGE=1,1"), QStringLiteral("/EX_PDF=") + pdf},
+                          second);
+    for (int i = 0; i < 300 && !QFile::exists(pdf); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(two->waitForFinished(1000)) << "the start in session 42 printed as an instance of its own and stays";
+
+    EXPECT_EQ(Run({QStringLiteral("/CLOSE")}, 30000, nullptr, second), 0);
+    EXPECT_TRUE(two->waitForFinished(20000));
+    EXPECT_EQ(one->state(), QProcess::Running) << "session 41's instance stays";
+    EXPECT_EQ(Run({QStringLiteral("/CLOSE")}, 30000, nullptr, first), 0);
+    EXPECT_TRUE(one->waitForFinished(20000));
 }

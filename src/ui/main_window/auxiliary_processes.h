@@ -3,13 +3,17 @@
 #include <QString>
 
 // The product family's auxiliary programs, found in the process list by
-// the path of their executable (the names compared without letter case).
+// the exact path of their executable: a process of another program whose
+// name merely contains theirs ("xarchiver") is never touched.
 
-// True when a running process's executable path contains the name.
-bool IsRunningProcess(const QString& name);
-// Ends the first running process whose executable path contains the name;
-// false when there is none.
-bool CloseProcess(const QString& name);
-// Starts "Archiver" from the program folder, hidden, with "/SN=<token>",
-// when it is there and no such process runs yet.
-void RunArchiver(const QString& programFolder, const QString& token);
+// The archiver beside the program: "Archiver" with the platform's suffix.
+QString ArchiverPath(const QString& programFolder);
+// True when a running process (this one left out) runs exactly this
+// executable.
+bool IsRunningExecutable(const QString& executable);
+// Starts the archiver from the program folder, hidden, with "/SN=<token>",
+// when it is there and no process runs it yet; true when it was started.
+bool RunArchiver(const QString& programFolder, const QString& token);
+// Ends every process running exactly the archiver's executable (the one
+// this program started among them); the number asked to end.
+int CloseArchiver(const QString& programFolder);

@@ -149,7 +149,7 @@ void TfrmMainTavka::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    CloseProcess(QStringLiteral("Archiver"));
+    CloseArchiver(FWorkspace->OptionProgram().ExePath());
     SaveSettings();
     event->accept();
 }
