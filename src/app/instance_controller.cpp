@@ -40,6 +40,7 @@ int ExitStatus(const TTavkaWorkspace::TCommandResult& result)
     if (result.Printed) {
         switch (result.PrintResult) {
         case TTavkaWorkspace::prOutputFailed:
+        case TTavkaWorkspace::prCancelled:
             return 6;
         case TTavkaWorkspace::prTemplateUnreadable:
             return 3;

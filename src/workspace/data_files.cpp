@@ -76,7 +76,9 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
         }
         path = fallback;
     }
-    if (path == FDataFile)
+    // The file already in the table is not read again (a host names it with
+    // every print); once the table was emptied, it is.
+    if (path == FDataFile && FTable->RecordCount() > 0)
         return true;
 
     // The file is read before anything changes: a file that cannot be read
@@ -91,7 +93,6 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
 
     FDataFile = path;
     const QString pictures = PictureFolder();
-    QDir().mkpath(pictures);
     QString pictureError;
     if (FEmbededImageList.Count() > 0 && !FEmbededImageList.SaveImages(pictures, &pictureError))
         ReportProblem(_("Не удалось записать рисунки шаблона в папку %s: %s", {pictures, pictureError}));
@@ -201,7 +202,12 @@ void TTavkaWorkspace::LoadStandartCuttingParam()
 
 void TTavkaWorkspace::AskStandartCuttingParam()
 {
-    if (FUI.MsgDlgYesNo(_("Загрузить стандартные параметры модуля ТОРЕЛ-Раскрой?")))
+    // The standard parameters replace the table's columns: records there
+    // are gone with them, and the question says so.
+    QString question = _("Загрузить стандартные параметры модуля ТОРЕЛ-Раскрой?");
+    if (const int records = FTable->RecordCount(); records > 0)
+        question += u'\n' + _("Записи таблицы (%d) будут удалены.", {records});
+    if (FUI.MsgDlgYesNo(question))
         LoadStandartCuttingParam();
     FTable->RefreshTavkaVariable();
     emit TableStateChanged();

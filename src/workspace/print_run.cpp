@@ -200,9 +200,17 @@ bool TTavkaWorkspace::ViewFinalReport(layout::TPreparedReport& report)
         const QString key = QFileInfo(shablon).absoluteFilePath();
         if (cache.contains(key))
             continue;
+        // Another template takes the current one's place: unsaved changes
+        // of the label are asked about first.
+        const bool other = shablon != FShablonFile && QFileInfo(shablon).isFile();
+        if (other && FInteractive && !FUI.MayReplaceShablon()) {
+            FPrintQueue.Clear();
+            FRunCancelled = true;
+            return false;
+        }
         // A template that exists but cannot be read ends the run (it was
         // reported); one that is not there prints with the open template.
-        if (shablon != FShablonFile && !OpenShablonFile(shablon, true, i == 0) && QFileInfo(shablon).isFile()) {
+        if (other && !OpenShablonFile(shablon, true, i == 0)) {
             FPrintQueue.Clear();
             return false;
         }
@@ -265,13 +273,13 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
         {
             W.FTable->SetGroupedByError(Grouped);
             emit W.TableStateChanged();
-            emit W.DesignerReloadRequested();
         }
     } cleanUp{*this, grouped};
 
     layout::TPreparedReport report;
+    FRunCancelled = false;
     if (!ViewFinalReport(report))
-        return prTemplateUnreadable;
+        return FRunCancelled ? prCancelled : prTemplateUnreadable;
     if (report.PageCount() == 0) {
         // Tasks that name no record ("/PRINT_NEXT" before any "/N=").
         const QString message = _("Нечего печатать: задание печати не называет ни одной записи таблицы");

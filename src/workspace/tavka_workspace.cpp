@@ -11,9 +11,11 @@
 #include "layout/layout_objects.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
 #include <new>
 
 TTavkaWorkspace::TTavkaWorkspace(TUserInterface& ui, QObject* parent)
@@ -118,6 +120,15 @@ bool TTavkaWorkspace::RunOperation(const std::function<void()>& operation)
     ReportProblem(message);
     emit TableStateChanged();
     return false;
+}
+
+bool TTavkaWorkspace::RunPersonsAction(const std::function<void()>& action)
+{
+    const bool silent = std::exchange(FSilentMode, false);
+    // A host's text that ran meanwhile (under a modal dialog of the
+    // action) may have set silent mode: it stays set.
+    const auto restore = qScopeGuard([&] { FSilentMode = FSilentMode || silent; });
+    return RunOperation(action);
 }
 
 void TTavkaWorkspace::SetFocusedRecord(int record)

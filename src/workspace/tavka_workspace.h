@@ -70,6 +70,10 @@ public:
     // is reported (error box, or the log in silent mode) and the program
     // goes on. False when the operation was abandoned.
     bool RunOperation(const std::function<void()>& operation);
+    // An action the person started from a window, under the same guard.
+    // Silent mode, which a host's commands set for the process, does not
+    // cover it: its messages and its preview show in the window.
+    bool RunPersonsAction(const std::function<void()>& action);
 
     // The copy buffer: one line per copied record.
     const QStringList& BufferRecord() const { return FBufferRecord; }
@@ -174,8 +178,8 @@ public:
     // Points the label's picture objects at the data file's "Pictures".
     void SetPictureViewParam();
     // Takes the page setup the dialog confirmed and saves the template
-    // file when there is one.
-    void ApplyPageSetup(const TParamTavka& param);
+    // file when there is one; true when the file was written.
+    bool ApplyPageSetup(const TParamTavka& param);
     void ActionNewShablonExecute();
     void ActionOpenShablonExecute();
     bool ActionSaveShablonExecute();
@@ -225,6 +229,7 @@ public:
         prPageTooSmall,
         prOutputFailed,
         prTemplateUnreadable, // a row's template could not be read: nothing printed
+        prCancelled,          // the person kept the unsaved label: nothing printed
     };
     // Fills the print queue from the tasks (or all shown rows) and the
     // data table, one item per run of rows sharing a template. False, with
@@ -334,4 +339,6 @@ private:
     QStringList FRunParams;
     bool FMoveData = true;
     int FFocusedRecord = -1;
+    // The person cancelled the run at the question about the unsaved label.
+    bool FRunCancelled = false;
 };

@@ -25,6 +25,11 @@ QString ProgramCaption()
     return _("ТОРЕЛ-Тавка 10");
 }
 
+QString ShablonCaption(const QString& fileName)
+{
+    return ProgramCaption() + QStringLiteral("  ") + _("Шаблон: ") + QFileInfo(fileName).fileName();
+}
+
 std::unique_ptr<layout::TLayoutReport> EmptyLabel()
 {
     auto report = std::make_unique<layout::TLayoutReport>();
@@ -131,7 +136,7 @@ bool TTavkaWorkspace::OpenShablonFile(const QString& fileName, bool reLoadDesign
     SetPictureViewParam();
     if (reLoadDesigner)
         emit DesignerReloadRequested();
-    SetCaption(ProgramCaption() + QStringLiteral("  ") + _("Шаблон: ") + QFileInfo(fileName).fileName());
+    SetCaption(ShablonCaption(fileName));
     FTable->RefreshTavkaVariable();
     return true;
 }
@@ -192,7 +197,6 @@ void TTavkaWorkspace::SetPictureViewParam()
     if (FDataFile.isEmpty())
         return;
     const QString folder = PictureFolder();
-    QDir().mkpath(folder);
     if (layout::TReportPage* page = FShablon->FirstReportPage()) {
         page->ForEach([&folder](layout::TLayoutObject& object) {
             if (object.Kind() == layout::TObjectKind::Picture)
@@ -201,14 +205,13 @@ void TTavkaWorkspace::SetPictureViewParam()
     }
 }
 
-void TTavkaWorkspace::ApplyPageSetup(const TParamTavka& param)
+bool TTavkaWorkspace::ApplyPageSetup(const TParamTavka& param)
 {
     ParamTavka = param;
     if (FShablonFile.isEmpty() || !QFileInfo(FShablonFile).isFile())
-        return;
+        return false;
     const QString target = ReplaceOldShablonTarget(FShablonFile);
-    if (!target.isEmpty())
-        SaveShablonToFile(target);
+    return !target.isEmpty() && SaveShablonToFile(target);
 }
 
 void TTavkaWorkspace::ActionNewShablonExecute()
@@ -238,5 +241,10 @@ bool TTavkaWorkspace::ActionSaveShablonExecute()
     if (fileName.isEmpty())
         return false;
     const QString target = ReplaceOldShablonTarget(fileName);
-    return !target.isEmpty() && SaveShablonToFile(target);
+    if (target.isEmpty() || !SaveShablonToFile(target))
+        return false;
+    // The saved file is the current template's from now on.
+    FShablonFile = target;
+    SetCaption(ShablonCaption(target));
+    return true;
 }

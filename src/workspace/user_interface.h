@@ -42,6 +42,12 @@ public:
     // exports from there.
     virtual void ShowPreview(const layout::TPreparedReport& report) = 0;
 
+    // A print run is about to load another template in place of the
+    // current one: the person may save unsaved changes of the label first.
+    // False when they cancelled (the run does not go on). Nobody to ask:
+    // true.
+    virtual bool MayReplaceShablon() { return true; }
+
     // How far long work got (done of total); false asks it to stop.
     using TWorkProgress = std::function<bool(qint64 done, qint64 total)>;
     // Runs long work (reading an archive) while the person sees its

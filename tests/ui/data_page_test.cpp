@@ -230,6 +230,33 @@ TEST_F(TDataPageTest, TheConstantDialogDefinesAConstant)
     EXPECT_EQ(Cell(3, QStringLiteral("Цех")), QStringLiteral("Сборка"));
 }
 
+// A name another row has is refused, in any letter case, when added or
+// given in a rename: no row is overwritten or lost.
+TEST_F(TDataPageTest, TheConstantDialogRefusesANameInUse)
+{
+    const QString text = QStringLiteral("Цех=Сборка\r\nКромка=ПВХ\r\n");
+    TfrmConstantParams constants(Workspace(), text, Window.get());
+    auto* list = constants.findChild<QTreeWidget*>(QStringLiteral("lstParams"));
+    ASSERT_NE(list, nullptr);
+    auto enter = [this](const QString& name, const QString& value) {
+        Answer([this, name, value](QWidget* entry) {
+            entry->findChild<QLineEdit*>(QStringLiteral("edName"))->setText(name);
+            entry->findChild<QLineEdit*>(QStringLiteral("edValue"))->setText(value);
+            Answer([](QWidget* message) { Press(message, 1); });
+            Press(entry, "btnOk");
+            EXPECT_TRUE(entry->isVisible()) << "the entry stays open for another name";
+            Press(entry, "btnCancel");
+        });
+    };
+    enter(QStringLiteral("цех"), QStringLiteral("Покраска"));
+    constants.AddParam();
+    EXPECT_EQ(Seen.last(), QStringLiteral("Параметр с таким именем уже существует"));
+    list->setCurrentItem(list->topLevelItem(0));
+    enter(QStringLiteral("Кромка"), QStringLiteral("Сборка"));
+    constants.EditCurrent();
+    EXPECT_EQ(constants.Text(), text) << "both rows as they were";
+}
+
 TEST_F(TDataPageTest, ACheckGroupsTheRowsUnderTheirErrors)
 {
     // An EAN-13 barcode fed by the order number: letters are refused.

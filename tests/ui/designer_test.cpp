@@ -8,6 +8,7 @@
 #include "ui/designer/object_inspector.h"
 #include "ui/designer/page_setup_dialog.h"
 #include "ui/designer/parameter_panel.h"
+#include "domain/table/data_table.h"
 #include "layout/layout_xml.h"
 #include "layout/print_layout.h"
 #include "layout/report_output.h"
@@ -311,4 +312,59 @@ TEST_F(TDesignerTest, PageSetupRefusesLabelsOnTopOfEachOther)
     Window->Action(QStringLiteral("ActionEditPage"))->trigger();
     EXPECT_TRUE(Seen.last().contains(QStringLiteral("по оси X")));
     EXPECT_DOUBLE_EQ(Workspace().ParamTavka.dx, 3);
+}
+
+// Preview, a closed page setup and a run on the same template keep the
+// unsaved mark and the undo history; a run that must load another
+// template asks about the unsaved label first.
+TEST_F(TDesignerTest, APreviewOrPageSetupKeepsTheUnsavedLabel)
+{
+    LoadExample();
+    Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
+    ASSERT_TRUE(Window->isWindowModified());
+    const int steps = Designer->UndoStack().count();
+
+    Answer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    Window->Action(QStringLiteral("ActionShowPreview"))->trigger();
+    EXPECT_TRUE(Window->isWindowModified()) << "after a preview";
+    EXPECT_EQ(Designer->UndoStack().count(), steps);
+
+    // Page setup OK for a template with a file: the file is written with
+    // the label as it is, the undo history stays.
+    Answer([](QWidget* dialog) { Press(dialog, "btnOk"); });
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_EQ(Designer->UndoStack().count(), steps);
+    EXPECT_FALSE(Window->isWindowModified()) << "saved with the page";
+    EXPECT_TRUE(Designer->UndoStack().canUndo());
+
+    // A row naming another template: asked first; Cancel keeps the label
+    // and prints nothing.
+    Designer->InsertObject(TInsertTool::Line, QRectF(10, 60, 40, 0));
+    const QByteArray changed = Xml();
+    const QString other = Path(QStringLiteral("other.tv"));
+    ASSERT_TRUE(QFile::copy(Program + QStringLiteral("TavkiShab.tv"), other));
+    Workspace().AddDataParam(QStringLiteral("Шаблон тавки"));
+    TDataTable& table = Workspace().Table();
+    table.SetCellText(0, table.FindColumnByName(QStringLiteral("Шаблон тавки")), other);
+    Answer([](QWidget* dialog) { Press(dialog, 2); });
+    Window->Action(QStringLiteral("ActionShowPreview"))->trigger();
+    EXPECT_EQ(Seen.last(), QStringLiteral("Шаблон изменён. Сохранить изменения?"));
+    EXPECT_EQ(Xml(), changed);
+    EXPECT_TRUE(Window->isWindowModified());
+}
+
+// "Выход" leaves without the closing question, but never with an unsaved
+// label unasked.
+TEST_F(TDesignerTest, ExitAsksAboutAnUnsavedLabel)
+{
+    Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
+    QAction* exit = Window->findChild<QAction*>(QStringLiteral("ItemExit"));
+    ASSERT_NE(exit, nullptr);
+    Answer([](QWidget* dialog) { Press(dialog, 2); }); // cancel
+    exit->trigger();
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Seen.last(), QStringLiteral("Шаблон изменён. Сохранить изменения?"));
+    Answer([](QWidget* dialog) { Press(dialog, 7); }); // leave it unsaved
+    exit->trigger();
+    EXPECT_FALSE(Window->isVisible()) << "no closing question after the answer";
 }

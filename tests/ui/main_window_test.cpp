@@ -176,3 +176,28 @@ TEST_F(TMainWindowTest, CommandTextsRunInTheWindow)
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("one.pdf"))));
     EXPECT_TRUE(Window->isMinimized());
 }
+
+// Silent mode is the host's: after a host's "/SILENT", what the person
+// starts from the window still shows its messages and its preview.
+TEST_F(TMainWindowTest, AHostsSilentModeDoesNotSilenceThePerson)
+{
+    Window->WMCopyData(QStringLiteral("/SILENT"));
+    ASSERT_TRUE(Workspace().FSilentMode);
+    const QString unreadable = Path(QStringLiteral("empty.tav"));
+    WriteTestFile(unreadable, "");
+    Answer(ChooseFile(unreadable));
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    Window->Action(QStringLiteral("ActionLoadDataFromFile"))->trigger();
+    ASSERT_FALSE(Seen.isEmpty());
+    EXPECT_TRUE(Seen.last().contains(unreadable)) << "the person is told, not only the log";
+
+    LoadExample();
+    bool previewed = false;
+    Answer([&](QWidget* dialog) {
+        previewed = dialog->objectName() == QLatin1String("frmPreview");
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    Window->Action(QStringLiteral("ActionShowPreview"))->trigger();
+    EXPECT_TRUE(previewed) << "the person's preview is a preview";
+    EXPECT_TRUE(Workspace().FSilentMode) << "the host's next text is still silent";
+}

@@ -46,6 +46,24 @@ TEST_F(TMessageTest, ButtonsReadInOrderAndTheDefaultFollowsTheRule)
     }
 }
 
+// Enter answers with the button that has the focus; the default button
+// only starts with it.
+TEST_F(TMessageTest, EnterPressesTheFocusedButton)
+{
+    struct Case { int Tabs; bool Result; };
+    for (const Case c : {Case{0, true}, Case{1, false}}) {
+        Answer([&](QWidget* dialog) {
+            for (int i = 0; i < c.Tabs; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            (void)dialog;
+        });
+        EXPECT_EQ(TDialogs::MsgDlgYesNo(QStringLiteral("Вы действительно хотите удалить выделенные записи?")), c.Result)
+            << c.Tabs << " Tab";
+    }
+}
+
 TEST_F(TMessageTest, EscapeAndTheCloseBoxAnswerTwo)
 {
     Answer([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });

@@ -122,3 +122,28 @@ TEST_F(TPreviewTest, APreviewRequestOpensTheWindowAndReturnsWhenItCloses)
     Window->Action(QStringLiteral("ActionShowPreview"))->trigger();
     EXPECT_EQ(Window->CurrentWorkWindow(), TfrmMainTavka::wwLabel);
 }
+
+// The quick export writes "<data file>.pdf" beside the data: a file of that
+// name is replaced only when the person says so.
+TEST_F(TPreviewTest, TheQuickExportAsksBeforeReplacingAFile)
+{
+    const QString data = Path(QStringLiteral("orders/parts.tav"));
+    WriteTestFile(data, ReadTestFile(QStringLiteral(TAVKA_SOURCE_DIR "/examples/parts.tav")));
+    Workspace().SetDataFile(data);
+    TPreviewWindow preview(Report, Workspace(), Window.get());
+    const QString pdf = Path(QStringLiteral("orders/parts.pdf"));
+    WriteTestFile(pdf, "the person's own file");
+    QAction* quick = preview.findChild<QAction*>(QStringLiteral("PreviewQuickExport"));
+    ASSERT_NE(quick, nullptr);
+
+    Answer([](QWidget* dialog) { Press(dialog, 7); });
+    quick->trigger();
+    EXPECT_EQ(Seen.last(), QStringLiteral("Файл %1 уже существует. Заменить его?").arg(pdf));
+    EXPECT_EQ(ReadTestFile(pdf), QByteArray("the person's own file"));
+
+    Answer([](QWidget* dialog) { Press(dialog, 6); });
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    quick->trigger();
+    EXPECT_TRUE(ReadTestFile(pdf).startsWith("%PDF"));
+    EXPECT_EQ(Seen.last(), QStringLiteral("Создан файл %1").arg(pdf));
+}

@@ -189,7 +189,7 @@ int main(int argc, char** argv)
                                       &window);
         Picture(&archive, QStringLiteral("dialog-archive-choice"));
 
-        TfrmEditPostParam entry(QStringLiteral("Цех"), QStringLiteral("Сборка"), false, &window);
+        TfrmEditPostParam entry(QStringLiteral("Цех"), QStringLiteral("Сборка"), false, {}, &window);
         Picture(&entry, QStringLiteral("dialog-constant-entry"));
         TfrmUniversalSelector selector(TfrmUniversalSelector::twCheckList, QStringLiteral("Фильтр: Материал"),
                                        {{QStringLiteral("ЛДСП Egger H1145"), {}, true}, {QStringLiteral("ХДФ белый"), {}, false}},

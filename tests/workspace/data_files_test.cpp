@@ -80,7 +80,7 @@ TEST_F(DataFilesTest, HeaderAndRecordLines)
     EXPECT_EQ(Records(), QStringList({"100|50|#1", "200|60|q#3", "300||#1", "|70|#1"}));
     EXPECT_FALSE(Workspace->Params().ParamByNameExists(QStringLiteral("TAVCopies")));
     EXPECT_EQ(Workspace->DataFile(), path);
-    EXPECT_TRUE(QDir(Folder + QStringLiteral("/Pictures")).exists());
+    EXPECT_FALSE(QDir(Folder + QStringLiteral("/Pictures")).exists()) << "no folder before a picture goes into it";
 
     // Widths: 8 per caption character, or 6.6 per character of the longest value.
     EXPECT_EQ(Table().FindColumnByName(QStringLiteral("Длина"))->Width, 40);
@@ -244,7 +244,8 @@ TEST_F(DataFilesTest, StandardCuttingParameters)
 
     Workspace->AskStandartCuttingParam();
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Question).last(),
-              QStringLiteral("Загрузить стандартные параметры модуля ТОРЕЛ-Раскрой?"));
+              QStringLiteral("Загрузить стандартные параметры модуля ТОРЕЛ-Раскрой?\nЗаписи таблицы (1) будут удалены."))
+        << "the records that go are announced";
     EXPECT_EQ(Table().RecordCount(), 0);
     EXPECT_EQ(DataNames(), StandardCuttingParamNames());
     ASSERT_EQ(DataNames().size(), 74);
@@ -255,4 +256,13 @@ TEST_F(DataFilesTest, StandardCuttingParameters)
         numberEntries += entry.Name == QStringLiteral("№");
     EXPECT_EQ(numberEntries, 2);
     EXPECT_EQ(Workspace->Params().ParamByName(QStringLiteral("№"))->TypeParam(), tpFixed);
+
+    // The emptied table takes the same data file again.
+    ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("a.tav"), Utf8Bom("A\r\n1\r\n"))));
+    EXPECT_EQ(Table().RecordCount(), 1);
+    UI.YesNoAnswers = {false};
+    Workspace->ClearData();
+    Workspace->AskStandartCuttingParam();
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Question).last(),
+              QStringLiteral("Загрузить стандартные параметры модуля ТОРЕЛ-Раскрой?")) << "nothing to lose, nothing said";
 }

@@ -39,6 +39,12 @@ bool TEmbededImageList::SaveImages(const QString& directory, QString* error) con
         QFile file(QDir(directory).filePath(name));
         if (file.exists())
             continue;
+        // The folder is made when a picture goes into it, not before.
+        if (!QDir().mkpath(directory)) {
+            if (error)
+                *error = QStringLiteral("cannot create the folder %1").arg(directory);
+            return false;
+        }
         // NewOnly: a file that appeared meanwhile is not replaced either.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())

@@ -608,6 +608,17 @@ void TDesignerWindow::ReloadFromWorkspace()
     emit ModifiedChanged(false);
 }
 
+void TDesignerWindow::PageChanged(bool saved)
+{
+    FScene->Rebuild();
+    RefreshVariables();
+    SelectionChanged();
+    if (saved)
+        FUndo->setClean();
+    else
+        FUndo->resetClean();
+}
+
 void TDesignerWindow::RefreshVariables()
 {
     QStringList names;

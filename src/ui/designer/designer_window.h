@@ -69,8 +69,12 @@ public:
     bool Modified() const;
     void MarkSaved();
     void CommitEdits();
-    // The template was replaced or its page changed: shown anew.
+    // The template was replaced: shown anew, with a fresh undo history.
     void ReloadFromWorkspace();
+    // The page setup changed the label's sheet: shown anew, the undo
+    // history kept; saved says whether the template file was written with
+    // it (else the label counts as changed).
+    void PageChanged(bool saved);
 
     // ---- edits (each one undoable) -------------------------------------------
     void InsertObject(TInsertTool tool, const QRectF& rect);

@@ -218,14 +218,13 @@ void TfrmPageSetup::accept()
     QDialog::accept();
 }
 
-bool TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidget* parent)
+TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidget* parent)
 {
     const layout::TReportPage* label = workspace.Shablon().FirstReportPage();
     const double width = label ? layout::UnitsToMm(label->Width) : 0;
     const double height = label ? layout::UnitsToMm(label->Height) : 0;
     TfrmPageSetup dialog(workspace.ParamTavka, width, height, parent);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
-    workspace.ApplyPageSetup(dialog.Model().Accept());
-    return true;
+        return psCancelled;
+    return workspace.ApplyPageSetup(dialog.Model().Accept()) ? psSaved : psApplied;
 }

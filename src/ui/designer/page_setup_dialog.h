@@ -19,9 +19,14 @@ class TfrmPageSetup : public QDialog
 public:
     TfrmPageSetup(const TParamTavka& current, double labelWidthMm, double labelHeightMm, QWidget* parent = nullptr);
 
+    enum TResult {
+        psCancelled,
+        psApplied, // taken; the template has no file to save it in
+        psSaved,   // taken and the template file written
+    };
     // Shows the dialog for the workspace's template; on OK the geometry is
-    // taken (and the template file saved when there is one). True on OK.
-    static bool EdipPage(TTavkaWorkspace& workspace, QWidget* parent = nullptr);
+    // taken (and the template file saved when there is one).
+    static TResult EdipPage(TTavkaWorkspace& workspace, QWidget* parent = nullptr);
 
     const TPageSetupModel& Model() const { return FModel; }
     void accept() override;

@@ -114,6 +114,18 @@ void TfrmConstantParams::SetText(const QString& text)
     }
 }
 
+QStringList TfrmConstantParams::NamesBesides(int row) const
+{
+    QStringList names;
+    for (int i = 0; i < FList->topLevelItemCount(); ++i) {
+        if (i != row)
+            names.append(FList->topLevelItem(i)->text(0));
+    }
+    return names;
+}
+
+// A row for the name: a list read from text keeps the last of two rows of
+// one name (the entry dialog never lets a name be taken twice).
 void TfrmConstantParams::PutRow(const QString& name, const QString& value, int row)
 {
     for (int i = 0; i < FList->topLevelItemCount(); ++i) {
@@ -134,7 +146,7 @@ void TfrmConstantParams::AddParam()
 {
     QString name;
     QString value;
-    if (TfrmEditPostParam::EditParam(name, value, true, this))
+    if (TfrmEditPostParam::EditParam(name, value, true, NamesBesides(-1), this))
         PutRow(name, value);
 }
 
@@ -145,8 +157,9 @@ void TfrmConstantParams::EditCurrent()
         return;
     QString name = item->text(0);
     QString value = item->text(1);
-    if (TfrmEditPostParam::EditParam(name, value, false, this))
-        PutRow(name, value, FList->indexOfTopLevelItem(item));
+    const int row = FList->indexOfTopLevelItem(item);
+    if (TfrmEditPostParam::EditParam(name, value, false, NamesBesides(row), this))
+        PutRow(name, value, row);
 }
 
 void TfrmConstantParams::DeleteCurrent()
@@ -185,9 +198,11 @@ void TfrmConstantParams::SaveToFile()
 
 // ---- the entry dialog -----------------------------------------------------------
 
-TfrmEditPostParam::TfrmEditPostParam(const QString& name, const QString& value, bool isNewRecord, QWidget* parent)
+TfrmEditPostParam::TfrmEditPostParam(const QString& name, const QString& value, bool isNewRecord,
+                                     const QStringList& takenNames, QWidget* parent)
     : QDialog(parent)
     , FNew(isNewRecord)
+    , FTakenNames(takenNames)
 {
     setObjectName(QStringLiteral("frmEditPostParam"));
     setWindowTitle(_("Постоянный параметр"));
@@ -219,12 +234,20 @@ void TfrmEditPostParam::accept()
         TDialogs::ErrBox(_("Введите значение параметра"));
         return;
     }
+    // Taking another row's name would overwrite that row.
+    if (FTakenNames.contains(FName->text(), Qt::CaseInsensitive)) {
+        TDialogs::ErrBox(_("Параметр с таким именем уже существует"));
+        FName->setFocus();
+        FName->selectAll();
+        return;
+    }
     QDialog::accept();
 }
 
-bool TfrmEditPostParam::EditParam(QString& name, QString& value, bool isNewRecord, QWidget* parent)
+bool TfrmEditPostParam::EditParam(QString& name, QString& value, bool isNewRecord, const QStringList& takenNames,
+                                  QWidget* parent)
 {
-    TfrmEditPostParam dialog(name, value, isNewRecord, parent);
+    TfrmEditPostParam dialog(name, value, isNewRecord, takenNames, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     name = dialog.FName->text();

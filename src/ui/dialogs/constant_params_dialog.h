@@ -33,6 +33,8 @@ private:
     void SaveToFile();
     // Names are kept unique: a second row of a name replaces the first.
     void PutRow(const QString& name, const QString& value, int row = -1);
+    // The names of every row but one (-1: all).
+    QStringList NamesBesides(int row) const;
 
     TTavkaWorkspace& FWorkspace;
     QTreeWidget* FList = nullptr;
@@ -45,9 +47,13 @@ class TfrmEditPostParam : public QDialog
     Q_OBJECT
 
 public:
-    TfrmEditPostParam(const QString& name, const QString& value, bool isNewRecord, QWidget* parent = nullptr);
+    // takenNames: the names of the other rows, which the entry may not
+    // take (compared without letter case).
+    TfrmEditPostParam(const QString& name, const QString& value, bool isNewRecord, const QStringList& takenNames = {},
+                      QWidget* parent = nullptr);
 
-    static bool EditParam(QString& name, QString& value, bool isNewRecord, QWidget* parent = nullptr);
+    static bool EditParam(QString& name, QString& value, bool isNewRecord, const QStringList& takenNames = {},
+                          QWidget* parent = nullptr);
 
     QLineEdit* NameEdit() const { return FName; }
     QLineEdit* ValueEdit() const { return FValue; }
@@ -57,4 +63,5 @@ private:
     QLineEdit* FName = nullptr;
     QLineEdit* FValue = nullptr;
     bool FNew = false;
+    QStringList FTakenNames;
 };

@@ -130,7 +130,7 @@ void TfrmSetting::btnLoadParamClick()
     const QString file = ChooseFileName(SettingsFileRequest(), false, this);
     if (file.isEmpty())
         return;
-    FWorkspace.RunOperation([&] { FWorkspace.LoadSettingsFile(file); });
+    FWorkspace.RunPersonsAction([&] { FWorkspace.LoadSettingsFile(file); });
     SetupParam();
 }
 

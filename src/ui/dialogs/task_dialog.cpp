@@ -101,7 +101,9 @@ private:
     {
         auto* button = new QPushButton(caption, panel);
         button->setObjectName(QStringLiteral("TaskDialogButton%1").arg(id));
-        button->setAutoDefault(false);
+        // Enter presses the button that has the focus; the default
+        // button only starts with it.
+        button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this, [this, id] { Clicked(id); });
         if (id == kIdCancel)
             FCanClose = true;

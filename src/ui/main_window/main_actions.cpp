@@ -146,8 +146,10 @@ void TfrmMainTavka::CreateActions()
         workspace.ImportParameterArchive(path);
     });
     on("ActionEditPage", [this, &workspace] {
-        if (TfrmPageSetup::EdipPage(workspace, this))
-            FDesigner->ReloadFromWorkspace();
+        FDesigner->CommitEdits();
+        const TfrmPageSetup::TResult result = TfrmPageSetup::EdipPage(workspace, this);
+        if (result != TfrmPageSetup::psCancelled)
+            FDesigner->PageChanged(result == TfrmPageSetup::psSaved);
     });
 }
 
@@ -188,7 +190,7 @@ void TfrmMainTavka::CreateMainToolbar()
     QAction* exit = FFileMenu->addAction(_("Выход"));
     exit->setObjectName(QStringLiteral("ItemExit"));
     exit->setShortcut(QKeySequence::Quit);
-    connect(exit, &QAction::triggered, this, &TfrmMainTavka::CloseWithoutQuestion);
+    connect(exit, &QAction::triggered, this, &TfrmMainTavka::ExitProgram);
 
     FMainToolbar->addAction(Action(QStringLiteral("ActionEditPage")));
     QAction* settings = FMainToolbar->addAction(_("Параметры программы"));

@@ -81,7 +81,7 @@ void TfrmMainTavka::ConnectWorkspace()
 
 bool TfrmMainTavka::Guarded(const std::function<void()>& action)
 {
-    return FWorkspace->RunOperation(action);
+    return FWorkspace->RunPersonsAction(action);
 }
 
 QAction* TfrmMainTavka::Action(const QString& name) const
@@ -133,6 +133,12 @@ void TfrmMainTavka::WMCopyData(const QString& text)
     BringForward();
     if (FCommandRunner)
         FCommandRunner(text);
+}
+
+void TfrmMainTavka::ExitProgram()
+{
+    if (FDesigner->MayClose())
+        CloseWithoutQuestion();
 }
 
 void TfrmMainTavka::CloseWithoutQuestion()
@@ -235,6 +241,12 @@ QString TfrmMainTavka::OpenFileName(const TFileDialogRequest& request)
 QString TfrmMainTavka::SaveFileName(const TFileDialogRequest& request)
 {
     return ChooseFileName(request, true, this);
+}
+
+bool TfrmMainTavka::MayReplaceShablon()
+{
+    FDesigner->CommitEdits();
+    return FDesigner->MayReplaceTemplate();
 }
 
 bool TfrmMainTavka::RunLongWork(const QString& title, const std::function<bool(const TWorkProgress&)>& work)

@@ -46,8 +46,11 @@ public:
     // Brings the window to the front (restored when minimised).
     void BringForward();
     // "/CLOSE", "/STOP", a template saved for its host: the program ends
-    // without the close question.
+    // without any question.
     void CloseWithoutQuestion();
+    // "Выход": the program ends without the close question, but an unsaved
+    // label is asked about first.
+    void ExitProgram();
     // Writes an error report on demand; answers the report's folder.
     void SetErrorReporter(std::function<QString(const QString& reason)> reporter) { FErrorReporter = std::move(reporter); }
 
@@ -65,6 +68,7 @@ public:
     QString SaveFileName(const TFileDialogRequest& request) override;
     void ShowPreview(const layout::TPreparedReport& report) override;
     bool RunLongWork(const QString& title, const std::function<bool(const TWorkProgress&)>& work) override;
+    bool MayReplaceShablon() override;
 
     // Runs an action of the person through the workspace's one error guard.
     bool Guarded(const std::function<void()>& action);

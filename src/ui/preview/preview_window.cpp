@@ -485,6 +485,9 @@ QString TPreviewWindow::QuickExportPath() const
 void TPreviewWindow::QuickExport()
 {
     const QString path = QuickExportPath();
+    // A PDF of that name may be another run's, or the person's own.
+    if (QFileInfo::exists(path) && !TDialogs::MsgDlgYesNo(_("Файл %s уже существует. Заменить его?", {path})))
+        return;
     if (ExportPdfTo(path))
         TDialogs::MsgBox(_("Создан файл %s", {path}));
 }
