@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -14,44 +15,44 @@ namespace {
 
 const std::vector<TBarcodeKind> kKinds = {
     // The 23 kinds of the older engine generation, then later names.
-    {"bcCode_2_5_interleaved", BARCODE_C25INTER, true, 255, false, 1},
-    {"bcCode_2_5_industrial", BARCODE_C25IND, true, 255, false, 1},
-    {"bcCode_2_5_matrix", BARCODE_C25STANDARD, true, 255, false, 1},
-    {"bcCode39", BARCODE_CODE39, false, 255, false, 1},
-    {"bcCode39Extended", BARCODE_EXCODE39, false, 255, false, 1},
-    {"bcCode128A", BARCODE_CODE128, false, 255, false, 0},
-    {"bcCode128B", BARCODE_CODE128B, false, 255, false, 0},
-    {"bcCode128C", BARCODE_CODE128, false, 255, false, 0},
-    {"bcCode93", BARCODE_CODE93, false, 255, false, 0},
-    {"bcCode93Extended", BARCODE_CODE93, false, 255, false, 0},
-    {"bcCodeMSI", BARCODE_MSI_PLESSEY, true, 255, false, 1},
-    {"bcCodePostNet", BARCODE_POSTNET, true, 255, false, 0},
-    {"bcCodeCodabar", BARCODE_CODABAR, false, 255, false, 1},
-    {"bcCodeEAN8", BARCODE_EANX, true, 8, false, 0},
-    {"bcCodeEAN13", BARCODE_EANX, true, 13, false, 0},
-    {"bcCodeUPC_A", BARCODE_UPCA, true, 255, false, 0},
-    {"bcCodeUPC_E0", BARCODE_UPCE, true, 255, false, 0},
-    {"bcCodeUPC_E1", BARCODE_UPCE, true, 255, false, 0},
-    {"bcCodeUPC_Supp2", BARCODE_EANX, true, 255, false, 0},
-    {"bcCodeUPC_Supp5", BARCODE_EANX, true, 255, false, 0},
-    {"bcCodeEAN128A", BARCODE_GS1_128, false, 255, false, 0},
-    {"bcCodeEAN128B", BARCODE_GS1_128, false, 255, false, 0},
-    {"bcCodeEAN128C", BARCODE_GS1_128, true, 255, false, 0},
-    {"bcCode128", BARCODE_CODE128, false, 255, false, 0},
-    {"bcCodeEAN128", BARCODE_GS1_128, false, 255, false, 0},
-    {"bcGS1Code128", BARCODE_GS1_128, false, 255, false, 0},
-    {"bcCode_ITF_14", BARCODE_ITF14, true, 255, false, 0},
-    {"bcCode11", BARCODE_CODE11, false, 255, false, 0},
-    {"bcCodePlessey", BARCODE_PLESSEY, false, 255, false, 0},
-    {"bcPharmacode", BARCODE_PHARMA, true, 255, false, 0},
-    {"bcCodeUSPSIntelligentMail", BARCODE_USPS_IMAIL, true, 255, false, 0},
-    {"bcDeutsche_Post_Identcode", BARCODE_DPIDENT, true, 255, false, 0},
-    {"bcDeutsche_Post_Leitcode", BARCODE_DPLEIT, true, 255, false, 0},
-    {"bcCodeQR", BARCODE_QRCODE, false, 4000, true, 0},
-    {"bcCodeDataMatrix", BARCODE_DATAMATRIX, false, 2000, true, 0},
-    {"bcCodePDF417", BARCODE_PDF417, false, 2000, true, 0},
-    {"bcCodeAztec", BARCODE_AZTEC, false, 2000, true, 0},
-    {"bcCodeMaxiCode", BARCODE_MAXICODE, false, 138, true, 0},
+    {"bcCode_2_5_interleaved", "2 of 5 Interleaved", BARCODE_C25INTER, true, 255, false, 1},
+    {"bcCode_2_5_industrial", "2 of 5 Industrial", BARCODE_C25IND, true, 255, false, 1},
+    {"bcCode_2_5_matrix", "2 of 5 Matrix", BARCODE_C25STANDARD, true, 255, false, 1},
+    {"bcCode39", "Code 39", BARCODE_CODE39, false, 255, false, 1},
+    {"bcCode39Extended", "Code 39 Extended", BARCODE_EXCODE39, false, 255, false, 1},
+    {"bcCode128A", "Code 128 A", BARCODE_CODE128, false, 255, false, 0},
+    {"bcCode128B", "Code 128 B", BARCODE_CODE128B, false, 255, false, 0},
+    {"bcCode128C", "Code 128 C", BARCODE_CODE128, false, 255, false, 0},
+    {"bcCode93", "Code 93", BARCODE_CODE93, false, 255, false, 0},
+    {"bcCode93Extended", "Code 93 Extended", BARCODE_CODE93, false, 255, false, 0},
+    {"bcCodeMSI", "MSI", BARCODE_MSI_PLESSEY, true, 255, false, 1},
+    {"bcCodePostNet", "PostNet", BARCODE_POSTNET, true, 255, false, 0},
+    {"bcCodeCodabar", "Codabar", BARCODE_CODABAR, false, 255, false, 1},
+    {"bcCodeEAN8", "EAN-8", BARCODE_EANX, true, 8, false, 0},
+    {"bcCodeEAN13", "EAN-13", BARCODE_EANX, true, 13, false, 0},
+    {"bcCodeUPC_A", "UPC-A", BARCODE_UPCA, true, 255, false, 0},
+    {"bcCodeUPC_E0", "UPC-E0", BARCODE_UPCE, true, 255, false, 0},
+    {"bcCodeUPC_E1", "UPC-E1", BARCODE_UPCE, true, 255, false, 0},
+    {"bcCodeUPC_Supp2", "UPC Supp2", BARCODE_EANX, true, 255, false, 0},
+    {"bcCodeUPC_Supp5", "UPC Supp5", BARCODE_EANX, true, 255, false, 0},
+    {"bcCodeEAN128A", "EAN-128 A", BARCODE_GS1_128, false, 255, false, 0},
+    {"bcCodeEAN128B", "EAN-128 B", BARCODE_GS1_128, false, 255, false, 0},
+    {"bcCodeEAN128C", "EAN-128 C", BARCODE_GS1_128, true, 255, false, 0},
+    {"bcCode128", "Code 128", BARCODE_CODE128, false, 255, false, 0},
+    {"bcCodeEAN128", "EAN-128", BARCODE_GS1_128, false, 255, false, 0},
+    {"bcGS1Code128", "GS1-128", BARCODE_GS1_128, false, 255, false, 0},
+    {"bcCode_ITF_14", "ITF-14", BARCODE_ITF14, true, 255, false, 0},
+    {"bcCode11", "Code 11", BARCODE_CODE11, false, 255, false, 0},
+    {"bcCodePlessey", "Plessey", BARCODE_PLESSEY, false, 255, false, 0},
+    {"bcPharmacode", "Pharmacode", BARCODE_PHARMA, true, 255, false, 0},
+    {"bcCodeUSPSIntelligentMail", "USPS Intelligent Mail", BARCODE_USPS_IMAIL, true, 255, false, 0},
+    {"bcDeutsche_Post_Identcode", "Deutsche Post Identcode", BARCODE_DPIDENT, true, 255, false, 0},
+    {"bcDeutsche_Post_Leitcode", "Deutsche Post Leitcode", BARCODE_DPLEIT, true, 255, false, 0},
+    {"bcCodeQR", "QR Code", BARCODE_QRCODE, false, 4000, true, 0},
+    {"bcCodeDataMatrix", "Data Matrix", BARCODE_DATAMATRIX, false, 2000, true, 0},
+    {"bcCodePDF417", "PDF417", BARCODE_PDF417, false, 2000, true, 0},
+    {"bcCodeAztec", "Aztec", BARCODE_AZTEC, false, 2000, true, 0},
+    {"bcCodeMaxiCode", "MaxiCode", BARCODE_MAXICODE, false, 138, true, 0},
 };
 
 // The text zint takes for the kind.
@@ -88,6 +89,32 @@ const TBarcodeKind* FindBarcodeKind(const QString& name)
             return &kind;
     }
     return nullptr;
+}
+
+QString BarcodeKindCaption(const QString& kindName)
+{
+    const TBarcodeKind* kind = FindBarcodeKind(kindName);
+    return kind ? QString::fromLatin1(kind->Caption) : kindName;
+}
+
+QString FirstUnencodableCharacter(const QString& kindName, const QString& text, bool calcCheckSum)
+{
+    // A character that cannot be encoded even alone is the one at fault
+    // (a letter outside Latin-1 in Code 128, say).
+    QSet<uint> tried;
+    for (qsizetype i = 0; i < text.size();) {
+        const uint code = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                              ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                              : text.at(i).unicode();
+        const QString character = text.mid(i, QChar::requiresSurrogates(code) ? 2 : 1);
+        i += character.size();
+        if (tried.contains(code))
+            continue;
+        tried.insert(code);
+        if (!EncodeBarcode(kindName, character, calcCheckSum, false)->Ok)
+            return character;
+    }
+    return QString();
 }
 
 int BarcodeMaxLength(const QString& kindName, bool calcCheckSum)

@@ -15,6 +15,7 @@ namespace layout {
 struct TBarcodeKind
 {
     const char* Name;      // "bcCodeEAN13"
+    const char* Caption;   // "EAN-13", as people name the symbology
     int Symbology;         // zint BARCODE_*
     bool DigitsOnly;       // only "0".."9" may be encoded
     int MaxLength;         // characters, without a check digit the code adds
@@ -28,6 +29,13 @@ const std::vector<TBarcodeKind>& BarcodeKinds();
 // The longest text a barcode element of that kind takes: 255, 8 for EAN-8,
 // 13 for EAN-13, one less when the element adds the check digit itself.
 int BarcodeMaxLength(const QString& kindName, bool calcCheckSum);
+// The symbology's name as people know it ("Code 128"); the name itself for
+// kinds this engine does not know.
+QString BarcodeKindCaption(const QString& kindName);
+// The first character of the text that the kind cannot encode even on its
+// own; empty when every character can be (the text fails for another
+// reason, its length say).
+QString FirstUnencodableCharacter(const QString& kindName, const QString& text, bool calcCheckSum);
 bool BarcodeDigitsOnly(const QString& kindName);
 
 // One symbol in zint's vector units (a module is 2 units wide).

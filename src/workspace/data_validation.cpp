@@ -17,6 +17,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 // The name a barcode expression or a bracketed text names: brackets, angle
@@ -122,7 +124,7 @@ bool TTavkaWorkspace::CheckParamInLabel()
     return true;
 }
 
-void TTavkaWorkspace::ActionShowErrorDataExecute()
+void TTavkaWorkspace::ActionShowErrorDataExecute(bool beforePrint)
 {
     if (FShablon->ReportPages().size() != 1)
         return;
@@ -130,6 +132,7 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
     FIsNarrowBarcode = false;
     FDataErrorsFound = false;
     FDataCheckFailed = false;
+    FErrorRecords.assign(static_cast<size_t>(FTable->RecordCount()), 0);
     bool errors = false;
     FTable->SetUpdatingControls(true);
     if (CheckParamInLabel()) {
@@ -148,8 +151,23 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
     FTable->BeginCellUpdate();
     QString conversionError;
     try {
-        // Barcode limits, per record by record index.
-        std::vector<int> failed(static_cast<size_t>(records), 0); // 0 none, 1 passed, 2 failed
+        // Barcodes, per record by record index (all records, whatever the
+        // view shows): the limits of the kind, then the encoding itself (a
+        // value the symbology cannot take would print as a crossed box),
+        // then for the records the view lets through the width of a module
+        // (a warning: the code prints, but scanners may not read it).
+        enum TState : char { stNone, stPassed, stFailed, stWarned };
+        std::vector<char> state(static_cast<size_t>(records), stNone);
+        std::vector<char> isShown(static_cast<size_t>(records), 0);
+        for (int record : shown)
+            isShown[static_cast<size_t>(record)] = 1;
+        auto fail = [&](int record, const QString& message) {
+            write(record, message);
+            state[static_cast<size_t>(record)] = stFailed;
+            FErrorRecords[static_cast<size_t>(record)] = 1;
+            errors = true;
+            FDataErrorsFound = true;
+        };
         for (const layout::TBarcodeView* barcode : barcodes) {
             const QString name = NamedParameter(barcode->Expression);
             const TParamTag* param = name.isEmpty() ? nullptr : FParams->ParamByName(name);
@@ -157,71 +175,76 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
                 continue;
             const int limit = layout::BarcodeMaxLength(barcode->BarType, barcode->CalcCheckSum);
             const bool digitsOnly = layout::BarcodeDigitsOnly(barcode->BarType);
-            for (int record = 0; record < records; ++record) {
-                FParams->SetCurrentIndex(record);
-                const QString value = param->GetValue();
-                QString message;
-                if (digitsOnly && !DigitsOnly(value))
-                    message = _("Ошибка: Данные содержат буквы, а выбранный штрихкод может содержать только цифры");
-                else if (value.size() > limit)
-                    message = _("Ошибка: Длина надписи превышает максимально допустимую форматом штрихкода");
-                auto& state = failed[static_cast<size_t>(record)];
-                if (!message.isEmpty()) {
-                    write(record, message);
-                    state = 2;
-                    errors = true;
-                    FDataErrorsFound = true;
-                } else if (state == 0) {
-                    state = 1;
-                }
-            }
-        }
-        for (int record = 0; record < records; ++record) {
-            if (failed[static_cast<size_t>(record)] == 1)
-                write(record, _("Корректные данные"));
-        }
-
-        // Modules narrower than a label printer's dot (a warning): the code
-        // prints, but scanners may not read it. Records the view lets
-        // through whose barcodes passed the checks above.
-        for (const layout::TBarcodeView* barcode : barcodes) {
-            const QString name = NamedParameter(barcode->Expression);
-            const TParamTag* param = name.isEmpty() ? nullptr : FParams->ParamByName(name);
-            if (!param)
-                continue;
             const bool translated = barcode->Expression.contains(QLatin1String("TV:"));
+            const QString kind = layout::BarcodeKindCaption(barcode->BarType);
+            QHash<QString, QString> reasons; // of the values that failed, each found once
+
             // Encoded on every core, a batch at a time so that memory stays
             // bounded however many records there are.
             constexpr size_t kBatch = 4096;
-            std::vector<int> checked;
+            std::vector<int> batch;
             QStringList values;
-            auto checkBatch = [&] {
+            auto encodeBatch = [&] {
                 const auto encodings = layout::EncodeBarcodes(barcode->BarType, values, barcode->CalcCheckSum, barcode->ShowText);
-                for (size_t i = 0; i < checked.size(); ++i) {
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    const int record = batch[i];
                     const auto& encoded = encodings[i];
-                    if (!encoded->Ok)
+                    char& now = state[static_cast<size_t>(record)];
+                    if (!encoded->Ok) {
+                        const QString& value = values[static_cast<qsizetype>(i)];
+                        auto reason = reasons.constFind(value);
+                        if (reason == reasons.constEnd()) {
+                            const QString character = layout::FirstUnencodableCharacter(barcode->BarType, value, barcode->CalcCheckSum);
+                            reason = reasons.insert(
+                                value, character.isEmpty()
+                                           ? _("Ошибка: Штрихкод %s: значение «%s» нельзя закодировать в %s (%s)",
+                                               {barcode->Name, value, kind, encoded->Error})
+                                           : _("Ошибка: Штрихкод %s: символ «%s» нельзя закодировать в %s",
+                                               {barcode->Name, character, kind}));
+                        }
+                        fail(record, *reason);
+                        continue;
+                    }
+                    if (now == stNone)
+                        now = stPassed;
+                    if (now == stFailed || !isShown[static_cast<size_t>(record)])
                         continue;
                     const double module = layout::FitBarcode(*barcode, *encoded).ModuleMm();
                     if (module < layout::kMinModuleMm) {
-                        write(checked[i], _("Предупреждение: Модуль штрихкода %s (%s мм) уже точки принтера 203 dpi (0,125 мм): штрихкод может не читаться",
-                                            {barcode->Name, QLocale().toString(module, 'f', 3)}));
+                        write(record, _("Предупреждение: Модуль штрихкода %s (%s мм) уже точки принтера 203 dpi (0,125 мм): штрихкод может не читаться",
+                                        {barcode->Name, QLocale().toString(module, 'f', 3)}));
+                        now = stWarned;
                         FIsNarrowBarcode = true;
                         errors = true;
                     }
                 }
-                checked.clear();
+                batch.clear();
                 values.clear();
             };
-            for (int record : shown) {
-                if (failed[static_cast<size_t>(record)] == 2)
-                    continue;
+            for (int record = 0; record < records; ++record) {
                 FParams->SetCurrentIndex(record);
-                checked.push_back(record);
-                values.append(translated ? param->GetValueTranslate() : param->GetValue());
-                if (checked.size() == kBatch)
-                    checkBatch();
+                const QString value = param->GetValue();
+                if (digitsOnly && !DigitsOnly(value)) {
+                    fail(record, _("Ошибка: Данные содержат буквы, а выбранный штрихкод может содержать только цифры"));
+                    continue;
+                }
+                if (value.size() > limit) {
+                    fail(record, _("Ошибка: Длина надписи превышает максимально допустимую форматом штрихкода"));
+                    continue;
+                }
+                // A record an earlier barcode failed keeps that message.
+                if (state[static_cast<size_t>(record)] == stFailed)
+                    continue;
+                batch.push_back(record);
+                values.append(translated ? param->GetValueTranslate() : value);
+                if (batch.size() == kBatch)
+                    encodeBatch();
             }
-            checkBatch();
+            encodeBatch();
+        }
+        for (int record = 0; record < records; ++record) {
+            if (state[static_cast<size_t>(record)] == stPassed)
+                write(record, _("Корректные данные"));
         }
 
         // Members longer than their length, records the view lets through.
@@ -256,12 +279,9 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
                 continue;
             const int full = complex->GetFullLength();
             for (int record = 0; record < records; ++record) {
-                if (complex->GetValuesTranstale(record).size() > full) {
-                    write(record, _("Ошибка: Данные составного параметра %s при транслитерации превосходят максимальный размер",
-                                    {complex->Name()}));
-                    errors = true;
-                    FDataErrorsFound = true;
-                }
+                if (complex->GetValuesTranstale(record).size() > full)
+                    fail(record, _("Ошибка: Данные составного параметра %s при транслитерации превосходят максимальный размер",
+                                   {complex->Name()}));
             }
         }
     } catch (const TConvertError& error) {
@@ -281,11 +301,14 @@ void TTavkaWorkspace::ActionShowErrorDataExecute()
 
     if (errors) {
         FTable->SetGroupedByError(true);
-        const bool warningsOnly = FIsComplexError || (FIsNarrowBarcode && !FDataErrorsFound);
-        if (!(warningsOnly && FTable->GroupedByError()))
+        // A complex member warning keeps the box away; before a print the
+        // question what to print follows instead.
+        if (FDataErrorsFound && !FIsComplexError && (!beforePrint || FSilentMode))
             ReportProblem(_("Найдены ошибки в данных для тавки"));
     } else {
         FTable->SetGroupedByError(false);
+        if (!beforePrint && !FSilentMode)
+            FUI.MsgBox(_("Ошибок не найдено"));
     }
     emit TableStateChanged();
 }
@@ -340,30 +363,46 @@ bool TTavkaWorkspace::GetIsErrorExists()
             return true;
         }
     }
-    ActionShowErrorDataExecute();
-    bool result = false;
-    // Warnings ask whether to go on (the complex one also when errors were
-    // found; a narrow barcode only when it is the only finding).
-    const bool complexWarning = FIsComplexError && FTable->GroupedByError();
-    const bool narrowWarning = FIsNarrowBarcode && FTable->GroupedByError() && (complexWarning || !FDataErrorsFound);
+    ActionShowErrorDataExecute(true);
     if (FDataCheckFailed) {
-        result = true;
-    } else if (complexWarning || narrowWarning) {
-        QStringList findings;
-        if (complexWarning)
-            findings.append(_("Найдены ошибки в составном параметре"));
-        if (narrowWarning)
-            findings.append(_("Найдены штрихкоды с модулем уже точки принтера: они могут не читаться"));
+        emit WorkWindowRequested(1);
+        return true;
+    }
+    // Errors stop a silent print; the person may print the records without
+    // them. Warnings ask whether to go on (the complex one also when errors
+    // were found; a narrow barcode only when it is the only finding).
+    const bool grouped = FTable->GroupedByError();
+    const bool complexWarning = FIsComplexError && grouped;
+    const bool narrowWarning = FIsNarrowBarcode && grouped && (complexWarning || !FDataErrorsFound);
+    QStringList findings;
+    if (complexWarning)
+        findings.append(_("Найдены ошибки в составном параметре"));
+    if (narrowWarning)
+        findings.append(_("Найдены штрихкоды с модулем уже точки принтера: они могут не читаться"));
+    bool result = false;
+    if (FDataErrorsFound) {
+        const int failed = static_cast<int>(std::count(FErrorRecords.begin(), FErrorRecords.end(), 1));
+        if (FSilentMode) {
+            result = true;
+        } else {
+            findings.prepend(_("Найдены ошибки в данных для тавки: записей с ошибками %d из %d. Они не будут напечатаны.",
+                               {failed, FTable->RecordCount()}));
+            if (FUI.MsgDlgYesNo(findings.join(QStringLiteral("\n\r")) + QStringLiteral("\n\r") +
+                                _("Напечатать остальные записи?")))
+                FPrintSkipsErrorRecords = true;
+            else
+                result = true;
+        }
+    } else if (!findings.isEmpty()) {
         if (FSilentMode) {
             for (const QString& finding : std::as_const(findings))
                 AddToLog(finding);
-            result = false;
         } else {
             result = !FUI.MsgDlgYesNo(findings.join(QStringLiteral("\n\r")) + QStringLiteral("\n\r") +
                                       _("Продолжить печать данных?"));
         }
     } else {
-        result = FTable->GroupedByError();
+        result = grouped;
     }
     if (result)
         emit WorkWindowRequested(1);

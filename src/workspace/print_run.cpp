@@ -152,10 +152,16 @@ bool TTavkaWorkspace::LoadPrintQueue(QString* error)
         }
     };
 
+    // Records the data check found errors in, when the person chose to
+    // print the others.
+    auto skipped = [this](int record) {
+        return FPrintSkipsErrorRecords && record < static_cast<int>(FErrorRecords.size()) &&
+               FErrorRecords[static_cast<size_t>(record)];
+    };
     if (!FPrintTasks.IsEmpty()) {
         for (const TPrintTask& task : FPrintTasks.Tasks()) {
             const int record = task.Position - 1;
-            if (record < 0 || record >= FTable->RecordCount())
+            if (record < 0 || record >= FTable->RecordCount() || skipped(record))
                 continue;
             FParams->SetCurrentIndex(record);
             if (!templateChange(record)) {
@@ -171,6 +177,8 @@ bool TTavkaWorkspace::LoadPrintQueue(QString* error)
     const int rows = FTable->ShownRowCount();
     for (int row = 0; row < rows; ++row) {
         const int record = FTable->RecordAtRow(row);
+        if (skipped(record))
+            continue;
         if (!templateChange(record)) {
             FPrintQueue.Clear();
             return false;
@@ -239,8 +247,13 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
     struct TClearTasks
     {
         TPrintTasks& Tasks;
-        ~TClearTasks() { Tasks.Clear(); }
-    } clearTasks{FPrintTasks};
+        bool& SkipsErrorRecords;
+        ~TClearTasks()
+        {
+            Tasks.Clear();
+            SkipsErrorRecords = false;
+        }
+    } clearTasks{FPrintTasks, FPrintSkipsErrorRecords};
 
     if (GetIsErrorExists())
         return prDataErrors;

@@ -207,6 +207,10 @@ public:
     // finish (a value that cannot be computed): printing must not go on.
     bool FDataErrorsFound = false;
     bool FDataCheckFailed = false;
+    // The records the last check found errors in (by record index), and
+    // whether the person chose to print the others (for one run).
+    std::vector<char> FErrorRecords;
+    bool FPrintSkipsErrorRecords = false;
 
     // Every parameter the label names exists; true when one was missing
     // (it was reported).
@@ -214,8 +218,9 @@ public:
     // The barcode elements of the label page, in element order.
     std::vector<layout::TBarcodeView*> FindAllBarcode() const;
     // "Проверить правильность данных": writes each record's result into
-    // the error column and groups the view by it when something was found.
-    void ActionShowErrorDataExecute();
+    // the error column and groups the view by it when something was found;
+    // says what it found (before a print the question of the print does).
+    void ActionShowErrorDataExecute(bool beforePrint = false);
     // Elements outside the label: their descriptions, one per line; true
     // when there are any. The names go to the designer's selection.
     bool ErrorInvalidSizeElem(QString& list, QStringList* names = nullptr);

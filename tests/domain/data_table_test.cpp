@@ -197,10 +197,10 @@ TEST(TableStatus, FooterTexts)
     f.AddRecord({"z"});
     EXPECT_EQ(RefreshFooter(f.Table, 1).Sum, QStringLiteral("Запись: 2 из 3"));
 
-    // Grouped by the error column: two groups, one grouping column.
+    // Grouped by the error column: two groups, still three records.
     f.Table.SetCellText(0, f.Table.ErrorColumn(), QStringLiteral("ошибка"));
     f.Table.SetGroupedByError(true);
-    EXPECT_EQ(RefreshFooter(f.Table, 0).Sum, QStringLiteral("Запись: 1 из 4"));
+    EXPECT_EQ(RefreshFooter(f.Table, 0).Sum, QStringLiteral("Запись: 1 из 3"));
 
     f.Table.View().SetRecordFilter([](int record) { return record != 0; });
     EXPECT_EQ(FilterChangedFooter(f.Table, 2), QStringLiteral("Запись: 3 из 2"));

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QToolButton>
 #include <QTreeView>
+#include <QImage>
 #include <QTreeWidget>
 
 namespace {
@@ -277,8 +278,20 @@ TEST_F(TDataPageTest, ACheckGroupsTheRowsUnderTheirErrors)
     EXPECT_EQ(Grid->model()->rowCount(Grid->model()->index(0, 0)), 40);
     EXPECT_TRUE(Grid->isColumnHidden(Workspace().Table().IndexOfColumn(Workspace().Table().ErrorColumn())));
     EXPECT_TRUE(Grid->isExpanded(Grid->model()->index(0, 0)));
+    // The group's text is drawn across its row (the table's first and last
+    // columns are hidden ones).
+    Window->ShowWorkWindow(TfrmMainTavka::wwData);
+    const QRect header = Grid->visualRect(Grid->model()->index(0, Grid->treePosition()));
+    ASSERT_TRUE(header.isValid());
+    const QImage shot = Grid->viewport()->grab().toImage();
+    int ink = 0;
+    for (int y = header.top(); y <= header.bottom(); ++y) {
+        for (int x = Grid->indentation(); x < std::min(shot.width(), 500); ++x)
+            ink += qGray(shot.pixel(x, y)) < 100;
+    }
+    EXPECT_GT(ink, 100) << "the group row shows its text";
     EXPECT_EQ(Window->findChild<QLabel*>(QStringLiteral("lblSum"))->text(), QStringLiteral("Запись: 0 из 40"))
-        << "group rows counted, the grouping column not";
+        << "records counted, not group rows";
     // The selection of rows under a group gives their records.
     Grid->selectionModel()->select(Grid->model()->index(2, 0, Grid->model()->index(0, 0)),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);

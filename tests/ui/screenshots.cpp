@@ -114,6 +114,20 @@ int main(int argc, char** argv)
     // template names parameters that are called otherwise).
     PictureModal(QStringLiteral("message-check"), [&workspace] { workspace.ActionShowErrorDataExecute(); });
     Save(&window, QStringLiteral("main-data-checked"));
+    // A Code 128 of the part number without transliteration: the part
+    // numbers begin with a Cyrillic letter, the check groups their rows.
+    {
+        auto barcode = std::make_unique<layout::TBarcodeView>();
+        barcode->Name = QStringLiteral("BarCode1");
+        barcode->BarType = QStringLiteral("bcCode128");
+        barcode->Expression = QStringLiteral("[ID детали]");
+        barcode->Width = barcode->Height = 40;
+        layout::TLayoutObject* added = workspace.Shablon().FirstReportPage()->AddChild(std::move(barcode));
+        PictureModal(QStringLiteral("message-check-errors"), [&workspace] { workspace.ActionShowErrorDataExecute(); });
+        Save(&window, QStringLiteral("main-data-errors"));
+        workspace.Shablon().FirstReportPage()->TakeChild(added);
+        PictureModal(QStringLiteral("message-check-clean"), [&workspace] { workspace.ActionShowErrorDataExecute(); });
+    }
 
     for (const char* menu : {"FileMenu", "ViewMenu", "LanguageMenu", "HelpMenu"}) {
         auto* popup = window.findChild<QMenu*>(QString::fromLatin1(menu));

@@ -162,6 +162,46 @@ TEST_F(PrintRunTest, BarcodeChecksAndTheirMessages)
                                          "Ошибка: Длина надписи превышает максимально допустимую форматом штрихкода"}));
 }
 
+// A value the symbology cannot take is an error of its record, said in
+// words; before a print the person may print the other records, a silent
+// print stops and writes nothing.
+TEST_F(PrintRunTest, BarcodesThatCannotBeMadeAreErrorsOfTheirRecords)
+{
+    MakeLabel(QStringLiteral("[ID детали]"));
+    AddBarcode(QStringLiteral("bcCode128"), QStringLiteral("[ID детали]"));
+    LoadData(QStringLiteral("ID детали\r\nЗ-101-1\r\nA-102-7\r\nЗ-101-2\r\n"));
+    Workspace->ActionShowErrorDataExecute();
+    const QString cannot = QStringLiteral("Ошибка: Штрихкод BarCode1: символ «З» нельзя закодировать в Code 128");
+    EXPECT_EQ(ErrorCells(), QStringList({cannot, "Корректные данные", cannot}));
+    EXPECT_TRUE(Workspace->Table().GroupedByError());
+
+    UI.Messages.clear();
+    UI.YesNoAnswers = {false, true};
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors) << "No prints nothing";
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Question).front(),
+              QStringLiteral("Найдены ошибки в данных для тавки: записей с ошибками 2 из 3. Они не будут напечатаны.\n\r"
+                             "Напечатать остальные записи?"));
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Preview).isEmpty());
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Preview), QStringList({"1 pages, 1 labels"})) << "the rest only";
+
+    const QString pdf = Path(QStringLiteral("never.pdf"));
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = pdf;
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // The transliterated form encodes; a clean check says so.
+    static_cast<TBarcodeView*>(Workspace->Shablon().FindObject(QStringLiteral("BarCode1")))->Expression =
+        QStringLiteral("[TV:ID детали]");
+    Workspace->FSilentMode = false;
+    UI.Messages.clear();
+    Workspace->ActionShowErrorDataExecute();
+    EXPECT_EQ(ErrorCells(), QStringList({"Корректные данные", "Корректные данные", "Корректные данные"}));
+    EXPECT_FALSE(Workspace->Table().GroupedByError());
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Information), QStringList({"Ошибок не найдено"}));
+}
+
 TEST_F(PrintRunTest, AMissingParameterStopsTheCheck)
 {
     MakeLabel(QStringLiteral("[Деталь] [TV:Деталь] [Дата печати] [Нет]"));

@@ -413,23 +413,6 @@ void TDataTable::SetColumnCaption(TDataColumn* column, const QString& caption)
     emit ColumnsChanged();
 }
 
-int TDataTable::GroupRowCount() const
-{
-    if (!FGroupedByError || !FErrorColumn)
-        return 0;
-    std::vector<bool> seen(FErrorColumn->Cells().PoolSize(), false);
-    int groups = 0;
-    const int rows = ShownRowCount();
-    for (int row = 0; row < rows; ++row) {
-        const auto id = FErrorColumn->Cells().CellId(RecordAtRow(row));
-        if (!seen[id]) {
-            seen[id] = true;
-            ++groups;
-        }
-    }
-    return groups;
-}
-
 // ---- QAbstractTableModel -----------------------------------------------------
 
 int TDataTable::rowCount(const QModelIndex& parent) const

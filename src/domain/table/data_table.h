@@ -138,8 +138,6 @@ public:
     // Grouping by the error column after a data check that found errors.
     bool GroupedByError() const { return FGroupedByError; }
     void SetGroupedByError(bool grouped);
-    // Group rows the grouped view shows: distinct error texts of its rows.
-    int GroupRowCount() const;
 
     // ---- record operations ----------------------------------------------
     // One line per record: every data parameter's value followed by a TAB.

@@ -7,10 +7,9 @@
 TTableFooter RefreshFooter(const TDataTable& table, int focusedRecord)
 {
     const int position = focusedRecord < 0 ? -1 : table.RowPosition(focusedRecord);
-    const int groupingColumns = table.GroupedByError() ? 1 : 0;
-    const int rows = table.ShownRowCount() + table.GroupRowCount() - groupingColumns;
+    // Records, not the rows of a grouping's headers.
     TTableFooter footer;
-    footer.Sum = _("Запись: %d из %d", {position + 1, rows});
+    footer.Sum = _("Запись: %d из %d", {position + 1, table.ShownRowCount()});
     footer.CountParams = _("Всего параметров:%d", {table.Panel().Count()});
     return footer;
 }

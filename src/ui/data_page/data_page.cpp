@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
@@ -56,6 +57,37 @@ public:
             TDialogs::ErrBox(_("В колонке «%s» допускается только целое число; значение «%s» не принято",
                                {caption, value.toString()}));
         }
+    }
+};
+
+// The grid: a group row of the error grouping shows its text across the
+// whole row. (A spanned first column is not drawn at all when the table's
+// last column is hidden, as the error column is.)
+class TDataGrid : public QTreeView
+{
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.data(TErrorGroupModel::GroupRole).toBool()) {
+            QTreeView::drawRow(painter, option, index);
+            return;
+        }
+        const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height());
+        const bool selected = selectionModel() && selectionModel()->isSelected(index);
+        painter->fillRect(row, selected ? palette().highlight() : palette().alternateBase());
+        const int branch = indentation();
+        drawBranches(painter, QRect(row.x(), row.y(), branch, row.height()), index);
+        QFont font = index.data(Qt::FontRole).value<QFont>();
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(selected ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
+        const QRect text = row.adjusted(branch + 4, 0, -4, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+        painter->restore();
     }
 };
 
@@ -202,7 +234,7 @@ void TDataPage::BuildGrid()
     connect(FClearColumnFilters, &QToolButton::clicked, this, [this] { FWorkspace.Table().View().ClearColumnFilters(); });
     connect(FClearRowFilter, &QToolButton::clicked, this, [this] { FWorkspace.Table().View().SetRecordFilter({}); });
 
-    FGrid = new QTreeView(this);
+    FGrid = new TDataGrid(this);
     FGrid->setObjectName(QStringLiteral("DateGrid"));
     FGrid->setAccessibleName(QStringLiteral("DateGrid"));
     FGrid->setModel(FRows);
@@ -419,8 +451,15 @@ void TDataPage::ApplyGrouping()
     FGrid->setRootIsDecorated(grouped);
     if (!grouped)
         return;
-    for (int group = 0; group < FRows->GroupCount(); ++group)
-        FGrid->setFirstColumnSpanned(group, QModelIndex(), true);
+    // The tree's marks go into the first shown column (the first columns
+    // of the table may be hidden).
+    for (int visual = 0; visual < FGrid->header()->count(); ++visual) {
+        const int logical = FGrid->header()->logicalIndex(visual);
+        if (!FGrid->header()->isSectionHidden(logical)) {
+            FGrid->setTreePosition(logical);
+            break;
+        }
+    }
     FGrid->expandAll();
 }
 
