@@ -313,6 +313,48 @@ void TTavkaWorkspace::ActionShowErrorDataExecute(bool beforePrint)
     emit TableStateChanged();
 }
 
+TTavkaWorkspace::TBarcodeDataProblem TTavkaWorkspace::BarcodeDataProblem(const QString& kindName, const QString& expression,
+                                                                       bool calcCheckSum)
+{
+    TBarcodeDataProblem problem;
+    const QString name = NamedParameter(expression);
+    const TParamTag* param = name.isEmpty() ? nullptr : FParams->ParamByName(name);
+    if (!param)
+        return problem;
+    // Each character of the values once, with the first record it is in:
+    // one that cannot be encoded on its own is the one at fault.
+    auto badCharacter = [&](bool translated, int& record) {
+        QHash<QChar, int> characters;
+        for (int r = 0; r < FTable->RecordCount(); ++r) {
+            FParams->SetCurrentIndex(r);
+            for (QChar ch : translated ? param->GetValueTranslate() : param->GetValue())
+                characters.insert(ch, std::min(characters.value(ch, r), r));
+        }
+        FParams->SetCurrentIndex(0);
+        QString found;
+        record = -1;
+        for (auto it = characters.cbegin(); it != characters.cend(); ++it) {
+            if ((record < 0 || it.value() < record) &&
+                !layout::FirstUnencodableCharacter(kindName, QString(it.key()), calcCheckSum).isEmpty()) {
+                found = QString(it.key());
+                record = it.value();
+            }
+        }
+        return found;
+    };
+    int record = -1;
+    const bool translated = expression.contains(QLatin1String("TV:"));
+    const QString character = badCharacter(translated, record);
+    if (character.isEmpty())
+        return problem;
+    problem.Message = _("Значения параметра «%s» содержат символ «%s», который нельзя закодировать в %s (запись %d)",
+                        {name, character, layout::BarcodeKindCaption(kindName), record + 1});
+    int translatedRecord = -1;
+    if (!translated && badCharacter(true, translatedRecord).isEmpty())
+        problem.Transliterated = QStringLiteral("[TV:%1]").arg(name);
+    return problem;
+}
+
 bool TTavkaWorkspace::ErrorInvalidSizeElem(QString& list, QStringList* names)
 {
     list.clear();

@@ -226,6 +226,15 @@ public:
     bool ErrorInvalidSizeElem(QString& list, QStringList* names = nullptr);
     // The check before printing; true when printing must not go on.
     bool GetIsErrorExists();
+    // What the barcode editor warns of: a character of the parameter's
+    // values in the table that the kind cannot encode, and the
+    // transliterated form when that one would encode ("[TV:Name]").
+    struct TBarcodeDataProblem
+    {
+        QString Message; // empty: the values encode
+        QString Transliterated;
+    };
+    TBarcodeDataProblem BarcodeDataProblem(const QString& kindName, const QString& expression, bool calcCheckSum);
 
     enum TPrintRunResult {
         prPrinted,        // previewed, printed or exported

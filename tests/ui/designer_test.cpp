@@ -5,6 +5,7 @@
 #include "ui/designer/designer_commands.h"
 #include "ui/designer/designer_scene.h"
 #include "ui/designer/designer_window.h"
+#include "ui/designer/object_editors.h"
 #include "ui/designer/object_inspector.h"
 #include "ui/designer/page_setup_dialog.h"
 #include "ui/designer/parameter_panel.h"
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -367,4 +370,30 @@ TEST_F(TDesignerTest, ExitAsksAboutAnUnsavedLabel)
     Answer([](QWidget* dialog) { Press(dialog, 7); }); // leave it unsaved
     exit->trigger();
     EXPECT_FALSE(Window->isVisible()) << "no closing question after the answer";
+}
+
+// The barcode editor names the character the kind cannot take and offers
+// the transliterated form, which encodes.
+TEST_F(TDesignerTest, TheBarcodeEditorWarnsOfValuesItCannotEncode)
+{
+    LoadExample();
+    TBarcodeView barcode;
+    barcode.BarType = QStringLiteral("bcCode128");
+    barcode.Expression = QStringLiteral("[ID детали]");
+    TBarcodeEditor editor(barcode, {QStringLiteral("ID детали")}, Window.get(), [this](const QString& kind, const QString& expression, bool check) {
+        const auto problem = Workspace().BarcodeDataProblem(kind, expression, check);
+        return std::pair{problem.Message, problem.Transliterated};
+    });
+    EXPECT_EQ(editor.Kind()->currentText(), QStringLiteral("Code 128")) << "the kind by the name people know";
+    EXPECT_FALSE(editor.DataWarning()->isHidden());
+    EXPECT_TRUE(editor.DataWarning()->text().contains(QStringLiteral("«З»")) &&
+                editor.DataWarning()->text().contains(QStringLiteral("Code 128")))
+        << editor.DataWarning()->text().toStdString();
+    ASSERT_FALSE(editor.UseTransliteration()->isHidden());
+    editor.UseTransliteration()->click();
+    EXPECT_EQ(editor.Expression()->currentText(), QStringLiteral("[TV:ID детали]"));
+    EXPECT_TRUE(editor.DataWarning()->isHidden());
+    const auto attributes = editor.Attributes();
+    EXPECT_TRUE(attributes.contains({QStringLiteral("BarType"), QStringLiteral("bcCode128")}));
+    EXPECT_TRUE(attributes.contains({QStringLiteral("Expression"), QStringLiteral("[TV:ID детали]")}));
 }

@@ -453,7 +453,12 @@ void TDesignerWindow::EditObject(TLayoutObject* object)
     }
     case TObjectKind::Barcode:
     case TObjectKind::Barcode2D: {
-        TBarcodeEditor editor(*static_cast<TBarcodeView*>(object), parameters, this);
+        TTavkaWorkspace* workspace = &FWorkspace;
+        TBarcodeEditor editor(*static_cast<TBarcodeView*>(object), parameters, this,
+                              [workspace](const QString& kind, const QString& expression, bool calcCheckSum) {
+                                  const auto problem = workspace->BarcodeDataProblem(kind, expression, calcCheckSum);
+                                  return std::pair{problem.Message, problem.Transliterated};
+                              });
         if (editor.exec() != QDialog::Accepted)
             return;
         for (const auto& [attribute, value] : editor.Attributes())

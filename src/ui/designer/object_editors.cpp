@@ -97,9 +97,11 @@ QString TMemoEditor::Text() const
 
 // ---- barcode ---------------------------------------------------------------------
 
-TBarcodeEditor::TBarcodeEditor(const TBarcodeView& barcode, const QStringList& parameters, QWidget* parent)
+TBarcodeEditor::TBarcodeEditor(const TBarcodeView& barcode, const QStringList& parameters, QWidget* parent,
+                               TDataCheck dataCheck)
     : QDialog(parent)
     , FTwoDimensional(barcode.TwoDimensional())
+    , FDataCheck(std::move(dataCheck))
 {
     setObjectName(QStringLiteral("frmBarcodeEditor"));
     setWindowTitle(_("Штрихкод"));
@@ -107,11 +109,14 @@ TBarcodeEditor::TBarcodeEditor(const TBarcodeView& barcode, const QStringList& p
     auto* form = new QFormLayout;
     FKind = new QComboBox(this);
     FKind->setObjectName(QStringLiteral("cbBarType"));
+    // The kinds by the names people know; the stored name rides along.
     for (const TBarcodeKind& kind : BarcodeKinds()) {
         if (kind.TwoDimensional == FTwoDimensional)
-            FKind->addItem(QString::fromLatin1(kind.Name));
+            FKind->addItem(QString::fromLatin1(kind.Caption), QString::fromLatin1(kind.Name));
     }
-    FKind->setCurrentText(barcode.BarType);
+    if (FKind->findData(barcode.BarType) < 0)
+        FKind->addItem(barcode.BarType, barcode.BarType);
+    FKind->setCurrentIndex(FKind->findData(barcode.BarType));
     form->addRow(_("Тип штрихкода"), FKind);
     FExpression = ParameterChoice(barcode.Expression, parameters, this);
     FExpression->setObjectName(QStringLiteral("cbExpression"));
@@ -139,14 +144,44 @@ TBarcodeEditor::TBarcodeEditor(const TBarcodeView& barcode, const QStringList& p
     FAutoSize->setChecked(barcode.AutoSize);
     form->addRow(QString(), FAutoSize);
     layout->addLayout(form);
+
+    FWarning = new QLabel(this);
+    FWarning->setObjectName(QStringLiteral("lblDataWarning"));
+    FWarning->setWordWrap(true);
+    FWarning->setStyleSheet(QStringLiteral("color: #b00000"));
+    FWarning->setVisible(false);
+    layout->addWidget(FWarning);
+    FUseTransliterated = new QPushButton(this);
+    FUseTransliterated->setObjectName(QStringLiteral("btnUseTransliteration"));
+    FUseTransliterated->setAutoDefault(false);
+    FUseTransliterated->setVisible(false);
+    layout->addWidget(FUseTransliterated, 0, Qt::AlignLeft);
+    connect(FUseTransliterated, &QPushButton::clicked, this, [this] { FExpression->setCurrentText(FTransliterated); });
+    connect(FKind, &QComboBox::currentIndexChanged, this, &TBarcodeEditor::CheckData);
+    connect(FExpression, &QComboBox::currentTextChanged, this, &TBarcodeEditor::CheckData);
+    connect(FCheckSum, &QCheckBox::toggled, this, &TBarcodeEditor::CheckData);
+
     layout->addWidget(OkCancel(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    CheckData();
+}
+
+void TBarcodeEditor::CheckData()
+{
+    const auto [warning, transliterated] = FDataCheck
+        ? FDataCheck(FKind->currentData().toString(), FExpression->currentText(), FCheckSum->isChecked())
+        : std::pair<QString, QString>();
+    FWarning->setText(warning);
+    FWarning->setVisible(!warning.isEmpty());
+    FTransliterated = transliterated;
+    FUseTransliterated->setText(_("Кодировать транслитерацию: %s", {transliterated}));
+    FUseTransliterated->setVisible(!transliterated.isEmpty());
 }
 
 QList<std::pair<QString, QString>> TBarcodeEditor::Attributes() const
 {
     return {
-        {QStringLiteral("BarType"), FKind->currentText()},
+        {QStringLiteral("BarType"), FKind->currentData().toString()},
         {QStringLiteral("Expression"), FExpression->currentText()},
         {QStringLiteral("Text"), FText->text()},
         {QStringLiteral("CalcCheckSum"), FormatBool(FCheckSum->isChecked())},

@@ -3,8 +3,12 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QDoubleSpinBox;
 class QLineEdit;
 class QListWidget;
@@ -39,20 +43,35 @@ private:
 
 // A barcode: its kind, the parameter it encodes (or a fixed code), check
 // digit, human-readable text, rotation, module zoom and automatic size.
+// It warns when the parameter's values hold characters the kind cannot
+// encode and offers the transliterated form.
 class TBarcodeEditor : public QDialog
 {
     Q_OBJECT
 
 public:
-    TBarcodeEditor(const layout::TBarcodeView& barcode, const QStringList& parameters, QWidget* parent = nullptr);
+    // What is wrong with the data for a kind, expression and check digit:
+    // the warning (empty: nothing) and the expression that would encode.
+    using TDataCheck = std::function<std::pair<QString, QString>(const QString& kind, const QString& expression,
+                                                                 bool calcCheckSum)>;
+    TBarcodeEditor(const layout::TBarcodeView& barcode, const QStringList& parameters, QWidget* parent = nullptr,
+                   TDataCheck dataCheck = {});
     // The attributes the editor sets, as the serializer reads them.
     QList<std::pair<QString, QString>> Attributes() const;
 
     QComboBox* Kind() const { return FKind; }
     QComboBox* Expression() const { return FExpression; }
+    QLabel* DataWarning() const { return FWarning; }
+    QPushButton* UseTransliteration() const { return FUseTransliterated; }
 
 private:
+    void CheckData();
+
     bool FTwoDimensional;
+    TDataCheck FDataCheck;
+    QLabel* FWarning = nullptr;
+    QPushButton* FUseTransliterated = nullptr;
+    QString FTransliterated;
     QComboBox* FKind = nullptr;
     QComboBox* FExpression = nullptr;
     QLineEdit* FText = nullptr;
