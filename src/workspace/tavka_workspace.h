@@ -177,9 +177,10 @@ public:
     void OpenDefaultShablon();
     // Points the label's picture objects at the data file's "Pictures".
     void SetPictureViewParam();
-    // Takes the page setup the dialog confirmed and saves the template
-    // file when there is one; true when the file was written.
-    bool ApplyPageSetup(const TParamTavka& param);
+    // Takes the page setup the dialog confirmed (the sheet and the label's
+    // size) and saves the template file when there is one; true when the
+    // file was written.
+    bool ApplyPageSetup(const TParamTavka& param, double labelWidthMm, double labelHeightMm);
     void ActionNewShablonExecute();
     void ActionOpenShablonExecute();
     bool ActionSaveShablonExecute();

@@ -205,9 +205,14 @@ void TTavkaWorkspace::SetPictureViewParam()
     }
 }
 
-bool TTavkaWorkspace::ApplyPageSetup(const TParamTavka& param)
+bool TTavkaWorkspace::ApplyPageSetup(const TParamTavka& param, double labelWidthMm, double labelHeightMm)
 {
     ParamTavka = param;
+    if (layout::TReportPage* label = FShablon->FirstReportPage(); label && labelWidthMm > 0 && labelHeightMm > 0) {
+        label->PaperWidth = labelWidthMm;
+        label->PaperHeight = labelHeightMm;
+        label->UpdateDimensions();
+    }
     if (FShablonFile.isEmpty() || !QFileInfo(FShablonFile).isFile())
         return false;
     const QString target = ReplaceOldShablonTarget(FShablonFile);

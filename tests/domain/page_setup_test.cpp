@@ -29,7 +29,7 @@ int IndexOfCode(const TPageSetupModel& model, int code)
 
 TEST(PageSetup, TheSizeHandlerKeepsWidthAndHeightInStep)
 {
-    TPageSetupModel custom(Sheet(256, 100, 50));
+    TPageSetupModel custom(Sheet(256, 100, 50), 80, 50);
     EXPECT_EQ(custom.SizeIndex, 0);
     custom.SetPortrait(false);
     EXPECT_EQ(custom.WidthText, QStringLiteral("50"));
@@ -38,7 +38,7 @@ TEST(PageSetup, TheSizeHandlerKeepsWidthAndHeightInStep)
     EXPECT_EQ(custom.WidthText, QStringLiteral("100"));
     EXPECT_EQ(custom.HeightText, QStringLiteral("50"));
 
-    TPageSetupModel a4(Sheet(9, 210, 297));
+    TPageSetupModel a4(Sheet(9, 210, 297), 80, 50);
     ASSERT_EQ(a4.Sizes[static_cast<size_t>(a4.SizeIndex)].Code, 9);
     a4.SetPortrait(false);
     EXPECT_EQ(a4.WidthText, QStringLiteral("297")) << "a standard size turns with the orientation";
@@ -53,13 +53,13 @@ TEST(PageSetup, TheSizeHandlerKeepsWidthAndHeightInStep)
     EXPECT_EQ(a4.WidthText, QStringLiteral("215,90")) << "inch sizes show two decimals";
     EXPECT_EQ(a4.Accept().Page.Width, 216) << "stored to the nearest millimetre";
 
-    TPageSetupModel unknown(Sheet(777, 210, 297));
+    TPageSetupModel unknown(Sheet(777, 210, 297), 80, 50);
     EXPECT_EQ(unknown.SizeIndex, 0) << "a size the printer lacks shows as custom";
 }
 
 TEST(PageSetup, TypingAndWhatOkWrites)
 {
-    TPageSetupModel model(Sheet(9, 210, 297));
+    TPageSetupModel model(Sheet(9, 210, 297), 80, 50);
     model.TypeWidth(QStringLiteral("2101"));
     EXPECT_EQ(model.SizeIndex, 0) << "typing a size selects the custom size";
 
@@ -92,11 +92,12 @@ TEST(PageSetup, TypingAndWhatOkWrites)
 
 TEST(PageSetup, GapsThatStackLabelsAndAbsurdSizesAreRefused)
 {
-    TPageSetupModel model(Sheet(9, 210, 297));
+    TPageSetupModel model(Sheet(9, 210, 297), 80, 50);
     struct Case { const char* Field; const char* Value; bool Refused; };
     const Case cases[] = {
         {"dx", "-2", false}, {"dx", "-80", true}, {"dx", "-90", true}, {"dy", "-49,5", false},
         {"dy", "-50", true}, {"width", "10001", true}, {"margin", "-20000", true}, {"width", "9999", false},
+        {"label", "58", false}, {"label", "0", true}, {"label", "abc", true}, {"label", "211", true},
     };
     for (const Case& c : cases) {
         TPageSetupModel edited = model;
@@ -107,8 +108,10 @@ TEST(PageSetup, GapsThatStackLabelsAndAbsurdSizesAreRefused)
             edited.DyText = value;
         else if (QByteArray(c.Field) == "width")
             edited.WidthText = value;
+        else if (QByteArray(c.Field) == "label")
+            edited.LabelWidthText = value;
         else
             edited.MarginLeftText = value;
-        EXPECT_EQ(!edited.Refusal(80, 50).isEmpty(), c.Refused) << c.Field << " " << c.Value;
+        EXPECT_EQ(!edited.Refusal().isEmpty(), c.Refused) << c.Field << " " << c.Value;
     }
 }

@@ -397,3 +397,40 @@ TEST_F(TDesignerTest, TheBarcodeEditorWarnsOfValuesItCannotEncode)
     EXPECT_TRUE(attributes.contains({QStringLiteral("BarType"), QStringLiteral("bcCode128")}));
     EXPECT_TRUE(attributes.contains({QStringLiteral("Expression"), QStringLiteral("[TV:ID детали]")}));
 }
+
+// The label's own size: set in page setup (refused when it does not fit
+// the sheet) and, with nothing selected, in the inspector, undoably.
+TEST_F(TDesignerTest, TheLabelSizeIsSetInPageSetupAndTheInspector)
+{
+    const TReportPage* label = Workspace().Shablon().FirstReportPage();
+    Answer([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("LabelWidthE"))->setText(QStringLiteral("5000"));
+        QTimer::singleShot(0, dialog, [dialog] { Press(dialog, "btnOk"); });
+    });
+    Answer([](QWidget* message) {
+        Press(message, 1);
+        QTimer::singleShot(0, [] {
+            QWidget* setup = QApplication::activeModalWidget();
+            setup->findChild<QLineEdit*>(QStringLiteral("LabelWidthE"))->setText(QStringLiteral("58"));
+            setup->findChild<QLineEdit*>(QStringLiteral("LabelHeightE"))->setText(QStringLiteral("40"));
+            Press(setup, "btnOk");
+        });
+    });
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_TRUE(Seen.last().contains(QStringLiteral("не помещается"))) << Seen.last().toStdString();
+    EXPECT_DOUBLE_EQ(label->PaperWidth, 58);
+    EXPECT_DOUBLE_EQ(label->PaperHeight, 40);
+    EXPECT_DOUBLE_EQ(Designer->Scene().sceneRect().width(), label->Width + 2 * MmToUnits(20)) << "the designer follows";
+
+    Designer->Scene().clearSelection();
+    Designer->InspectorAction()->setChecked(true);
+    auto* width = qobject_cast<QDoubleSpinBox*>(Designer->Inspector().EditorOf(QStringLiteral("PaperWidth")));
+    ASSERT_NE(width, nullptr) << "nothing selected: the label's own properties";
+    EXPECT_DOUBLE_EQ(width->value(), 58);
+    width->setValue(70);
+    emit width->editingFinished();
+    EXPECT_DOUBLE_EQ(label->PaperWidth, 70);
+    EXPECT_TRUE(Window->isWindowModified());
+    Designer->UndoStack().undo();
+    EXPECT_DOUBLE_EQ(label->PaperWidth, 58);
+}

@@ -367,14 +367,15 @@ TEST_F(TemplatesTest, AnOlderFormatFileIsNeverOverwritten)
     Workspace->SetInteractive(false);
     TParamTavka sheet = Workspace->ParamTavka;
     sheet.dx = 7;
-    Workspace->ApplyPageSetup(sheet);
+    const TReportPage* label = Workspace->Shablon().FirstReportPage();
+    Workspace->ApplyPageSetup(sheet, label->PaperWidth, label->PaperHeight);
     EXPECT_EQ(ReadTestFile(path), original);
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error).size(), 1);
 
     // Interactive: a new name is asked for.
     Workspace->SetInteractive(true);
     UI.FileAnswers = {Path(QStringLiteral("new.tv"))};
-    Workspace->ApplyPageSetup(sheet);
+    Workspace->ApplyPageSetup(sheet, label->PaperWidth, label->PaperHeight);
     EXPECT_EQ(ReadTestFile(path), original);
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("new.tv"))));
     EXPECT_FALSE(Workspace->SaveShablonToFile(path));

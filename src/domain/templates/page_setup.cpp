@@ -22,7 +22,7 @@ QString FormatMillimetres(double value)
     return TSystemLocale::Locale().toString(value, 'f', 2);
 }
 
-TPageSetupModel::TPageSetupModel(const TParamTavka& current)
+TPageSetupModel::TPageSetupModel(const TParamTavka& current, double labelWidthMm, double labelHeightMm)
 {
     FUpdating = true;
     // A printer installed a moment ago is offered too.
@@ -44,6 +44,8 @@ TPageSetupModel::TPageSetupModel(const TParamTavka& current)
     MarginBottomText = QString::number(current.Page.Margin.Bottom);
     DxText = TSystemLocale::Locale().toString(current.dx);
     DyText = TSystemLocale::Locale().toString(current.dy);
+    LabelWidthText = FormatMillimetres(labelWidthMm);
+    LabelHeightText = FormatMillimetres(labelHeightMm);
     FUpdating = false;
 }
 
@@ -126,14 +128,28 @@ QChar TPageSetupModel::FilterKey(QChar key, bool gapField)
     return QChar();
 }
 
-QString TPageSetupModel::Refusal(double labelWidthMm, double labelHeightMm) const
+QString TPageSetupModel::Refusal() const
 {
     for (const QString* field : {&WidthText, &HeightText, &MarginLeftText, &MarginTopText, &MarginRightText,
-                                 &MarginBottomText, &DxText, &DyText}) {
+                                 &MarginBottomText, &DxText, &DyText, &LabelWidthText, &LabelHeightText}) {
         const std::optional<double> value = ReadFieldNumber(*field);
         if (value && std::fabs(*value) > layout::kMaxDocumentMm)
             return _("Значение %s мм вне допустимых пределов: от -10000 до 10000 мм", {field->trimmed()});
     }
+    const std::optional<double> labelWidth = ReadFieldNumber(LabelWidthText);
+    const std::optional<double> labelHeight = ReadFieldNumber(LabelHeightText);
+    if (!labelWidth || !labelHeight || *labelWidth <= 0 || *labelHeight <= 0)
+        return _("Ширина и высота тавки должны быть больше нуля");
+    const double labelWidthMm = *labelWidth;
+    const double labelHeightMm = *labelHeight;
+    // The label with the sheet's margins must fit the sheet.
+    const TParamTavka sheet = Accept();
+    const double needWidth = labelWidthMm + sheet.Page.Margin.Left + sheet.Page.Margin.Right;
+    const double needHeight = labelHeightMm + sheet.Page.Margin.Top + sheet.Page.Margin.Bottom;
+    if (needWidth > sheet.Page.Width || needHeight > sheet.Page.Height)
+        return _("Тавка %s x %s мм с полями листа не помещается на лист %s x %s мм",
+                 {FormatMillimetres(labelWidthMm), FormatMillimetres(labelHeightMm),
+                  FormatMillimetres(sheet.Page.Width), FormatMillimetres(sheet.Page.Height)});
     const double dx = ReadFieldNumber(DxText).value_or(0);
     const double dy = ReadFieldNumber(DyText).value_or(0);
     if (labelWidthMm > 0 && dx <= -labelWidthMm)
@@ -143,6 +159,16 @@ QString TPageSetupModel::Refusal(double labelWidthMm, double labelHeightMm) cons
         return _("Отступ между тавками по оси Y должен быть больше минус высоты тавки (-%s мм): иначе тавки лягут одна на другую",
                  {FormatMillimetres(labelHeightMm)});
     return QString();
+}
+
+double TPageSetupModel::LabelWidthMm() const
+{
+    return std::clamp(ReadFieldNumber(LabelWidthText).value_or(0), 0.0, layout::kMaxDocumentMm);
+}
+
+double TPageSetupModel::LabelHeightMm() const
+{
+    return std::clamp(ReadFieldNumber(LabelHeightText).value_or(0), 0.0, layout::kMaxDocumentMm);
 }
 
 TParamTavka TPageSetupModel::Accept() const

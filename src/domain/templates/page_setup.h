@@ -17,8 +17,8 @@
 class TPageSetupModel
 {
 public:
-    // Fills the fields from the template's values.
-    explicit TPageSetupModel(const TParamTavka& current);
+    // Fills the fields from the template's values and its label's size.
+    TPageSetupModel(const TParamTavka& current, double labelWidthMm, double labelHeightMm);
 
     QStringList Printers;
     int PrinterIndex = -1;
@@ -28,6 +28,8 @@ public:
     bool Portrait = true;
     QString MarginLeftText, MarginTopText, MarginRightText, MarginBottomText;
     QString DxText, DyText;
+    // The label's own size, the layout page's.
+    QString LabelWidthText, LabelHeightText;
 
     // Makes the printer the current printer at once (also when the dialog
     // is then cancelled); the size list stays.
@@ -44,13 +46,17 @@ public:
     // Nothing (a null character) when the key is refused.
     static QChar FilterKey(QChar key, bool gapField);
 
-    // Why OK must not close the dialog: a number beyond 10 m, or a gap that
-    // would put a label entirely over its neighbour (a gap of minus the
-    // label's size or less). Empty when the fields are acceptable.
-    QString Refusal(double labelWidthMm, double labelHeightMm) const;
+    // Why OK must not close the dialog: a number beyond 10 m, a label size
+    // that is not a positive number, a label that does not fit the sheet
+    // within its margins, or a gap that would put a label entirely over its
+    // neighbour (a gap of minus the label's size or less). Empty when the
+    // fields are acceptable.
+    QString Refusal() const;
 
-    // What OK writes.
+    // What OK writes: the sheet, and the label's size in millimetres.
     TParamTavka Accept() const;
+    double LabelWidthMm() const;
+    double LabelHeightMm() const;
 
 private:
     void SizeHandler();

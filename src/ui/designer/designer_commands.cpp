@@ -180,8 +180,17 @@ TAttributesCommand::TAttributesCommand(TDesignerDocument& document, const QStrin
 void TAttributesCommand::Apply(bool after)
 {
     QStringList names;
+    bool page = false;
     // Undo goes backwards, so an attribute set twice ends where it began.
     auto apply = [&](const TChange& change) {
+        // The label itself has no name here: its changes name none.
+        if (change.Name.isEmpty()) {
+            if (TReportPage* label = FDocument.Page()) {
+                SetAttributeValue(*label, change.Attribute, after ? change.After : change.Before);
+                page = true;
+            }
+            return;
+        }
         // A renamed object is found by the name it has now.
         const QString lookup = change.Attribute == QLatin1String("Name") ? (after ? change.Before : change.After)
                                                                          : change.Name;
@@ -197,7 +206,8 @@ void TAttributesCommand::Apply(bool after)
         std::for_each(FChanges.rbegin(), FChanges.rend(), apply);
     const bool renamed = std::any_of(FChanges.begin(), FChanges.end(),
                                      [](const TChange& change) { return change.Attribute == QLatin1String("Name"); });
-    FDocument.NotifyChanged(names, renamed);
+    // A new size of the label lays the whole page out anew.
+    FDocument.NotifyChanged(names, renamed || page);
 }
 
 void TAttributesCommand::undo()

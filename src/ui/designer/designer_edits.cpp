@@ -355,6 +355,17 @@ void TDesignerWindow::AlignSelection(TAlign how)
     FUndo->push(new TGeometryCommand(*FDocument, _("Выравнивание"), changes));
 }
 
+void TDesignerWindow::SetLabelSize(const QString& attribute, double millimetres, const QString& text)
+{
+    TReportPage* page = FDocument->Page();
+    if (!page)
+        return;
+    const QString before = AttributeValue(*page, attribute);
+    const QString after = FormatFloat(millimetres);
+    if (before != after)
+        FUndo->push(new TAttributesCommand(*FDocument, text, {{QString(), attribute, before, after}}));
+}
+
 void TDesignerWindow::SetAttribute(const QString& attribute, const QString& value, const QString& text)
 {
     const std::vector<TLayoutObject*> objects = SelectedObjects();

@@ -164,8 +164,10 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
 
 TDesignerWindow::~TDesignerWindow()
 {
-    // The scene's items paint through the document: they go first.
+    // The scene's items paint through the document: they go first, and
+    // their going is no change of the selection to show.
     FDocument->Changed = nullptr;
+    disconnect(FScene, nullptr, this, nullptr);
 }
 
 QAction* TDesignerWindow::Action(const QString& name) const
@@ -559,6 +561,11 @@ void TDesignerWindow::SetActive(bool active)
 {
     if (active)
         FView->setFocus();
+}
+
+QString TDesignerWindow::ShablonFile() const
+{
+    return FWorkspace.ShablonFile();
 }
 
 bool TDesignerWindow::Modified() const

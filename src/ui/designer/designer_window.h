@@ -67,6 +67,8 @@ public:
     bool MayClose();
     bool MayReplaceTemplate();
     bool Modified() const;
+    // The current template's file (empty for one never saved).
+    QString ShablonFile() const;
     void MarkSaved();
     void CommitEdits();
     // The template was replaced: shown anew, with a fresh undo history.
@@ -91,6 +93,8 @@ public:
     void AlignSelection(TAlign how);
     // One attribute on every selected object that understands it.
     void SetAttribute(const QString& attribute, const QString& value, const QString& text);
+    // The label's own width or height ("PaperWidth", "PaperHeight"), undoable.
+    void SetLabelSize(const QString& attribute, double millimetres, const QString& text);
     // Font attributes of the selected texts and barcodes (a text that took
     // its parent's font gets a font of its own).
     void ChangeFont(const std::function<void(class QFont&, int& colour)>& change, const QString& text);

@@ -5,6 +5,7 @@
 #include "designer_window.h"
 #include "object_properties.h"
 #include "domain/files/localization.h"
+#include "layout/document_limits.h"
 #include "layout/layout_values.h"
 #include "layout/units.h"
 
@@ -12,6 +13,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <tuple>
 
 using namespace layout;
 
@@ -94,6 +97,43 @@ TObjectInspector::TObjectInspector(TDesignerWindow& designer, QWidget* parent)
     setMinimumWidth(300);
 }
 
+void TObjectInspector::ShowLabel()
+{
+    // Nothing selected: the label itself, its template and its size.
+    const TReportPage* page = FDesigner.Document().Page();
+    if (!page)
+        return;
+    auto* group = new QTreeWidgetItem(FTree, {_("Тавка")});
+    group->setFirstColumnSpanned(true);
+    QFont bold = group->font(0);
+    bold.setBold(true);
+    group->setFont(0, bold);
+    const QString file = FDesigner.ShablonFile();
+    auto* name = new QTreeWidgetItem(group, {_("Шаблон"), file.isEmpty() ? _("новый, не сохранён") : QFileInfo(file).fileName()});
+    name->setToolTip(1, file);
+    for (const auto& [attribute, caption, value] :
+         {std::tuple{QStringLiteral("PaperWidth"), _("Ширина тавки, мм"), page->PaperWidth},
+          std::tuple{QStringLiteral("PaperHeight"), _("Высота тавки, мм"), page->PaperHeight}}) {
+        auto* row = new QTreeWidgetItem(group, {caption});
+        row->setData(0, Qt::UserRole, attribute);
+        auto* box = new QDoubleSpinBox(FTree);
+        box->setRange(1, kMaxDocumentMm);
+        box->setDecimals(1);
+        box->setKeyboardTracking(false);
+        box->setValue(value);
+        box->setObjectName(QStringLiteral("Property_") + attribute);
+        box->setAccessibleName(caption);
+        const QString attributeName = attribute;
+        const QString undoText = caption;
+        connect(box, &QDoubleSpinBox::editingFinished, this, [this, box, attributeName, undoText] {
+            if (!FFilling)
+                FDesigner.SetLabelSize(attributeName, box->value(), undoText);
+        });
+        FTree->setItemWidget(row, 1, box);
+    }
+    FTree->expandAll();
+}
+
 QWidget* TObjectInspector::EditorOf(const QString& attribute) const
 {
     for (int g = 0; g < FTree->topLevelItemCount(); ++g) {
@@ -134,6 +174,7 @@ void TObjectInspector::Refresh()
             objects.push_back(object);
     }
     if (objects.empty()) {
+        ShowLabel();
         FFilling = false;
         return;
     }

@@ -11,7 +11,8 @@ class TDesignerWindow;
 // with a swatch, fonts with the font dialog, choices as lists), and a list
 // of every object by name to pick one. Several selected objects show their
 // common properties, blank where they differ; an edit applies to all as
-// one undo step.
+// one undo step. With nothing selected it shows the label itself: its
+// template and its size.
 class TObjectInspector : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
 
 private:
     void Commit(const QString& attribute, const QString& value, const QString& caption);
+    void ShowLabel();
 
     TDesignerWindow& FDesigner;
     QComboBox* FObjects = nullptr;

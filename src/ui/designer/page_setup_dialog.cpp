@@ -39,7 +39,10 @@ QPixmap SheetPicture(bool portrait)
     return pixmap;
 }
 
-QLineEdit* MillimetreField(QGridLayout* grid, int row, const QString& caption, const QString& name, QWidget* parent)
+// A field whose caption names its unit itself ("Ширина тавки, мм") goes
+// without the "мм" after it.
+QLineEdit* MillimetreField(QGridLayout* grid, int row, const QString& caption, const QString& name, QWidget* parent,
+                           bool unitAfter = true)
 {
     auto* label = new QLabel(caption, parent);
     auto* edit = new QLineEdit(parent);
@@ -49,7 +52,8 @@ QLineEdit* MillimetreField(QGridLayout* grid, int row, const QString& caption, c
     label->setBuddy(edit);
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
-    grid->addWidget(new QLabel(_("мм"), parent), row, 2);
+    if (unitAfter)
+        grid->addWidget(new QLabel(_("мм"), parent), row, 2);
     return edit;
 }
 
@@ -57,9 +61,7 @@ QLineEdit* MillimetreField(QGridLayout* grid, int row, const QString& caption, c
 
 TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, double labelHeightMm, QWidget* parent)
     : QDialog(parent)
-    , FModel(current)
-    , FLabelWidthMm(labelWidthMm)
-    , FLabelHeightMm(labelHeightMm)
+    , FModel(current, labelWidthMm, labelHeightMm)
 {
     setObjectName(QStringLiteral("frmPageSetup"));
     setWindowTitle(_("Параметры страницы"));
@@ -73,6 +75,14 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     FPrinters->setMinimumWidth(300);
     printerLayout->addWidget(FPrinters);
     layout->addWidget(printerBox);
+
+    // The label: the layout page's own size.
+    auto* labelBox = new QGroupBox(_("Тавка"), this);
+    auto* labelGrid = new QGridLayout(labelBox);
+    FLabelWidth = MillimetreField(labelGrid, 0, _("Ширина тавки, мм"), QStringLiteral("LabelWidthE"), labelBox, false);
+    FLabelHeight = MillimetreField(labelGrid, 1, _("Высота тавки, мм"), QStringLiteral("LabelHeightE"), labelBox, false);
+    labelGrid->setColumnStretch(2, 1);
+    layout->addWidget(labelBox);
 
     auto* middle = new QHBoxLayout;
     auto* sizeBox = new QGroupBox(_("Формат"), this);
@@ -121,7 +131,7 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     AddDialogButtons(this, layout, QStringLiteral("OK"));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (QLineEdit* edit : {FWidth, FHeight, FMargins[0], FMargins[1], FMargins[2], FMargins[3], FDx, FDy})
+    for (QLineEdit* edit : {FWidth, FHeight, FMargins[0], FMargins[1], FMargins[2], FMargins[3], FDx, FDy, FLabelWidth, FLabelHeight})
         edit->installEventFilter(this);
     FillFromModel();
 
@@ -172,6 +182,8 @@ void TfrmPageSetup::FillFromModel()
         FMargins[i]->setText(*margins[i]);
     FDx->setText(FModel.DxText);
     FDy->setText(FModel.DyText);
+    FLabelWidth->setText(FModel.LabelWidthText);
+    FLabelHeight->setText(FModel.LabelHeightText);
     UpdatePictures();
     FFilling = false;
 }
@@ -210,7 +222,9 @@ void TfrmPageSetup::accept()
     FModel.DyText = FDy->text();
     FModel.WidthText = FWidth->text();
     FModel.HeightText = FHeight->text();
-    const QString refusal = FModel.Refusal(FLabelWidthMm, FLabelHeightMm);
+    FModel.LabelWidthText = FLabelWidth->text();
+    FModel.LabelHeightText = FLabelHeight->text();
+    const QString refusal = FModel.Refusal();
     if (!refusal.isEmpty()) {
         TDialogs::ErrBox(refusal);
         return;
@@ -226,5 +240,7 @@ TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidg
     TfrmPageSetup dialog(workspace.ParamTavka, width, height, parent);
     if (dialog.exec() != QDialog::Accepted)
         return psCancelled;
-    return workspace.ApplyPageSetup(dialog.Model().Accept()) ? psSaved : psApplied;
+    return workspace.ApplyPageSetup(dialog.Model().Accept(), dialog.Model().LabelWidthMm(), dialog.Model().LabelHeightMm())
+               ? psSaved
+               : psApplied;
 }

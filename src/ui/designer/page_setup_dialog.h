@@ -39,8 +39,6 @@ private:
     void UpdatePictures();
 
     TPageSetupModel FModel;
-    double FLabelWidthMm;
-    double FLabelHeightMm;
     bool FFilling = false;
     QComboBox* FPrinters = nullptr;
     QComboBox* FSizes = nullptr;
@@ -51,6 +49,8 @@ private:
     QLabel* FPortraitPicture = nullptr;
     QLabel* FLandscapePicture = nullptr;
     QLineEdit* FMargins[4] = {};
+    QLineEdit* FLabelWidth = nullptr;
+    QLineEdit* FLabelHeight = nullptr;
     QLineEdit* FDx = nullptr;
     QLineEdit* FDy = nullptr;
 };
