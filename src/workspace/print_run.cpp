@@ -59,9 +59,14 @@ QString TTavkaWorkspace::TemplateForRecord(int record, const TParamTag* template
         if (!isFile(name))
             name = FOptionProgram->ExePath() + name;
     }
-    // A row's template that is not there falls back to the open template.
-    if ((name.isEmpty() || !isFile(name)) && !FShablonFile.isEmpty())
+    // A row's template that is not there falls back to the open template;
+    // one never saved (no file yet) is the template in memory, the label
+    // as the person designed it.
+    if (name.isEmpty() || !isFile(name)) {
+        if (FShablonFile.isEmpty())
+            return FShablonFile;
         name = FShablonFile;
+    }
     if (name.isEmpty() || !isFile(name)) {
         name = QStringLiteral("TavkiShab.tv");
         if (!isFile(name) && isFile(QStringLiteral("TavkiShab.tvx")))

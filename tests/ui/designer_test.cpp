@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -433,4 +434,32 @@ TEST_F(TDesignerTest, TheLabelSizeIsSetInPageSetupAndTheInspector)
     EXPECT_TRUE(Window->isWindowModified());
     Designer->UndoStack().undo();
     EXPECT_DOUBLE_EQ(label->PaperWidth, 58);
+}
+
+// A saved template gets the extension of the filter chosen, becomes the
+// current template (the title says so), and the open dialog lists every
+// template kind at once.
+TEST_F(TDesignerTest, TemplatesAreSavedAndOpenedUnderTheirOwnNames)
+{
+    Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
+    QString filters;
+    Answer([this, &filters](QWidget* dialog) {
+        filters = qobject_cast<QFileDialog*>(dialog)->nameFilters().join(u'|');
+        ChooseFile(Path(QStringLiteral("mine")))(dialog);
+    });
+    Window->Action(QStringLiteral("ActionSaveShablon"))->trigger();
+    EXPECT_TRUE(filters.startsWith(QStringLiteral("Расширенный шаблон тавки"))) << filters.toStdString();
+    ASSERT_TRUE(QFile::exists(Path(QStringLiteral("mine.tvx")))) << "the extension of the first filter";
+    EXPECT_EQ(Workspace().ShablonFile(), Path(QStringLiteral("mine.tvx")));
+    EXPECT_TRUE(Window->windowTitle().contains(QStringLiteral("mine.tvx"))) << Window->windowTitle().toStdString();
+    EXPECT_FALSE(Window->isWindowModified());
+
+    QStringList openFilters;
+    Answer([&openFilters](QWidget* dialog) {
+        openFilters = qobject_cast<QFileDialog*>(dialog)->nameFilters();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    Window->Action(QStringLiteral("ActionOpenShablon"))->trigger();
+    ASSERT_FALSE(openFilters.isEmpty());
+    EXPECT_EQ(openFilters.front(), QStringLiteral("Все подходящие файлы (*.tvx *.tv *.tsb)"));
 }

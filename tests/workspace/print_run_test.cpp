@@ -202,6 +202,26 @@ TEST_F(PrintRunTest, BarcodesThatCannotBeMadeAreErrorsOfTheirRecords)
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Information), QStringList({"Ошибок не найдено"}));
 }
 
+// A template never saved prints as designed, not as some "TavkiShab.tv"
+// that happens to lie in the current folder.
+TEST_F(PrintRunTest, ANeverSavedTemplatePrintsAsDesigned)
+{
+    MakeLabel(QStringLiteral("Другой макет [Деталь]"), Path(QStringLiteral("cwd/TavkiShab.tv")));
+    MakeLabel(QStringLiteral("Мой макет [Деталь]"));
+    ASSERT_TRUE(Workspace->ShablonFile().isEmpty());
+    LoadData(QStringLiteral("Деталь\r\nБок\r\n"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Path(QStringLiteral("cwd"))));
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("mine.pdf"));
+    const TTavkaWorkspace::TPrintRunResult result = Workspace->ActionShowPreviewExecute();
+    QDir::setCurrent(previous);
+    ASSERT_EQ(result, TTavkaWorkspace::prPrinted);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {Path(QStringLiteral("mine.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Мой макет Бок"))) << text.toStdString();
+    EXPECT_TRUE(Workspace->ShablonFile().isEmpty());
+}
+
 TEST_F(PrintRunTest, AMissingParameterStopsTheCheck)
 {
     MakeLabel(QStringLiteral("[Деталь] [TV:Деталь] [Дата печати] [Нет]"));

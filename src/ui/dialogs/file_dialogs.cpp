@@ -1,5 +1,7 @@
 #include "file_dialogs.h"
 
+#include "domain/files/localization.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -21,6 +23,24 @@ QString DialogFilter(const QString& pipeFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
+QStringList FilterPatterns(const QString& dialogFilter)
+{
+    // "Description (*.a *.b);;Other (*.c)": the patterns in brackets, the
+    // last bracket of each filter.
+    QStringList patterns;
+    for (const QString& filter : dialogFilter.split(QStringLiteral(";;"))) {
+        const qsizetype open = filter.lastIndexOf(u'(');
+        const qsizetype close = filter.lastIndexOf(u')');
+        if (open < 0 || close < open)
+            continue;
+        for (const QString& pattern : filter.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts)) {
+            if (!patterns.contains(pattern))
+                patterns.append(pattern);
+        }
+    }
+    return patterns;
+}
+
 QString ChooseFileName(const TFileDialogRequest& request, bool save, QWidget* parent, const QString& proposedName)
 {
     // Qt's own dialog: the same on every desktop, and driven by the tests.
@@ -30,8 +50,22 @@ QString ChooseFileName(const TFileDialogRequest& request, bool save, QWidget* pa
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(DialogFilter(request.Filter));
-    dialog.setDefaultSuffix(request.DefaultExt);
+    QString filters = DialogFilter(request.Filter);
+    // Opening lists every kind at once first; saving writes the kind of
+    // the filter chosen, so the name gets that filter's extension.
+    const QStringList patterns = FilterPatterns(filters);
+    if (!save && patterns.size() > 1)
+        filters = QStringLiteral("%1 (%2);;").arg(_("Все подходящие файлы"), patterns.join(u' ')) + filters;
+    dialog.setNameFilter(filters);
+    const auto suffixOf = [](const QString& filter) {
+        const QStringList own = FilterPatterns(filter);
+        return own.isEmpty() ? QString() : own.front().section(u'.', -1);
+    };
+    dialog.setDefaultSuffix(save ? suffixOf(dialog.selectedNameFilter()) : request.DefaultExt);
+    if (save) {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    }
     if (!proposedName.isEmpty())
         dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -268,7 +268,8 @@ void TPreviewWindow::BuildPanels()
         }
         QString name;
         if (const auto* queueItem = dynamic_cast<const TPrintQueueItem*>(&source))
-            name = QFileInfo(queueItem->ShablonFileName).fileName();
+            name = queueItem->ShablonFileName.isEmpty() ? _("новый, не сохранён")
+                                                        : QFileInfo(queueItem->ShablonFileName).fileName();
         const QString range = low < 0 ? QString() : _("записи %d–%d", {low + 1, high + 1});
         auto* entry = new QTreeWidgetItem(FOutline, {QStringLiteral("%1  %2  (%3)").arg(name, range,
                                                                                      _("тавок: %d", {source.RowCount()}))});
