@@ -55,21 +55,35 @@ QPageLayout PageLayoutOf(const TPreparedReport& report, int page)
                        QPageLayout::Millimeter);
 }
 
-// Opens a file for writing through a temporary file; the reason in words
-// when it cannot be created.
-bool OpenOutput(QSaveFile& file, QString& error)
+void Fail(TOutputResult& result, TOutputFailure failure, const QString& target, const QString& detail,
+          const QString& english)
+{
+    result.Ok = false;
+    result.Failure = failure;
+    result.Target = target;
+    result.Detail = detail;
+    result.Error = english;
+}
+
+// Opens a file for writing through a temporary file; the reason when it
+// cannot be created.
+bool OpenOutput(QSaveFile& file, TOutputResult& result)
 {
     if (file.open(QIODevice::WriteOnly))
         return true;
     const QFileInfo info(file.fileName());
+    const QString name = file.fileName();
     if (!info.absoluteDir().exists())
-        error = QStringLiteral("cannot write %1: the folder %2 does not exist").arg(file.fileName(), info.absolutePath());
+        Fail(result, TOutputFailure::FolderMissing, name, info.absolutePath(),
+             QStringLiteral("cannot write %1: the folder %2 does not exist").arg(name, info.absolutePath()));
     else if (info.isDir())
-        error = QStringLiteral("cannot write %1: it is a folder").arg(file.fileName());
+        Fail(result, TOutputFailure::IsFolder, name, QString(), QStringLiteral("cannot write %1: it is a folder").arg(name));
     else if (!QFileInfo(info.absolutePath()).isWritable())
-        error = QStringLiteral("cannot write %1: no permission to write into %2").arg(file.fileName(), info.absolutePath());
+        Fail(result, TOutputFailure::NoPermission, name, info.absolutePath(),
+             QStringLiteral("cannot write %1: no permission to write into %2").arg(name, info.absolutePath()));
     else
-        error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+        Fail(result, TOutputFailure::CannotWrite, name, file.errorString(),
+             QStringLiteral("cannot write %1: %2").arg(name, file.errorString()));
     return false;
 }
 
@@ -262,10 +276,9 @@ bool WritePdfParts(const TPreparedReport& report, const QString& title, int part
         result.Issues.insert(result.Issues.end(), part.Issues.begin(), part.Issues.end());
         result.Cancelled = result.Cancelled || part.Cancelled;
         if (!written[static_cast<size_t>(i)] && !part.Cancelled) {
-            result.Error = part.Error.isEmpty() ? QStringLiteral("cannot paint pages %1 to %2")
-                                                      .arg(pages * i / parts + 1)
-                                                      .arg(pages * (i + 1) / parts)
-                                                : part.Error;
+            const QString range = QStringLiteral("%1-%2").arg(pages * i / parts + 1).arg(pages * (i + 1) / parts);
+            Fail(result, TOutputFailure::PaintFailed, range, part.Error,
+                 part.Error.isEmpty() ? QStringLiteral("cannot paint pages %1").arg(range) : part.Error);
             return false;
         }
     }
@@ -281,22 +294,18 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
 {
     TOutputResult result;
     if (report.PageCount() == 0) {
-        result.Ok = false;
-        result.Error = QStringLiteral("there is no page to write");
+        Fail(result, TOutputFailure::NoPage, path, QString(), QStringLiteral("there is no page to write"));
         return result;
     }
     // Written through a temporary file: a failed export leaves an earlier
     // file of that name as it was.
     QSaveFile file(path);
-    if (!OpenOutput(file, result.Error)) {
-        result.Ok = false;
+    if (!OpenOutput(file, result))
         return result;
-    }
     const int parts = PdfPartCount(report.PageCount());
     if (parts == 1) {
         if (!WritePdfPages(file, report, title, 0, report.PageCount(), progress, result)) {
-            result.Ok = false;
-            result.Error = QStringLiteral("cannot write %1").arg(path);
+            Fail(result, TOutputFailure::CannotWrite, path, file.errorString(), QStringLiteral("cannot write %1").arg(path));
             return result;
         }
     } else {
@@ -308,8 +317,7 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
         if (!result.Cancelled) {
             QString error;
             if (!MergePdfDocuments(documents, file, &error)) {
-                result.Ok = false;
-                result.Error = QStringLiteral("cannot write %1: %2").arg(path, error);
+                Fail(result, TOutputFailure::CannotWrite, path, error, QStringLiteral("cannot write %1: %2").arg(path, error));
                 return result;
             }
         }
@@ -320,8 +328,8 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
         return result;
     }
     if (!file.commit()) {
-        result.Ok = false;
-        result.Error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        Fail(result, TOutputFailure::CannotWrite, path, file.errorString(),
+             QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return result;
     }
     result.Files.append(path);
@@ -352,13 +360,15 @@ QString ImageRefusal(const TPreparedReport& report, int page, int dpi, bool mono
 // one band buffer (kept between pages), so memory stays bounded whatever
 // the sheet; an ordinary sheet is one band.
 bool WritePageImage(const TPreparedReport& report, int page, const QString& path, const QByteArray& format, int dpi,
-                    bool monochrome, QImage& band, TRenderContext& context, QString& error)
+                    bool monochrome, QImage& band, TRenderContext& context, TOutputResult& failure)
 {
     const QSizeF mm = PagePaperSize(report, page);
     const QSize pixels(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi));
     QImage image(pixels, monochrome ? QImage::Format_Mono : QImage::Format_RGB32);
     if (image.isNull()) {
-        error = QStringLiteral("there is not enough memory for an image of %1 x %2 pixels").arg(pixels.width()).arg(pixels.height());
+        const QString why =
+            QStringLiteral("there is not enough memory for an image of %1 x %2 pixels").arg(pixels.width()).arg(pixels.height());
+        Fail(failure, TOutputFailure::PaintFailed, QString::number(page + 1), why, why);
         return false;
     }
     if (monochrome)
@@ -389,18 +399,30 @@ bool WritePageImage(const TPreparedReport& report, int page, const QString& path
         }
     }
     QSaveFile file(path);
-    if (!OpenOutput(file, error))
+    if (!OpenOutput(file, failure))
         return false;
     QImageWriter writer(&file, format);
     if (!writer.write(image)) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
+        Fail(failure, TOutputFailure::CannotWrite, path, writer.errorString(),
+             QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
         return false;
     }
     if (!file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        Fail(failure, TOutputFailure::CannotWrite, path, file.errorString(),
+             QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }
     return true;
+}
+
+// A page the image limits refuse, as a failure of the output.
+bool PageImageAllowed(const TPreparedReport& report, int page, int dpi, bool monochrome, TOutputResult& failure)
+{
+    const QString refusal = ImageRefusal(report, page, dpi, monochrome);
+    if (refusal.isEmpty())
+        return true;
+    Fail(failure, TOutputFailure::PaintFailed, QString::number(page + 1), refusal, refusal);
+    return false;
 }
 
 } // namespace
@@ -423,19 +445,20 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
     std::atomic<int> finished{0};
     std::atomic<bool> stop{false};
     std::vector<char> written(static_cast<size_t>(pages), 0);
-    std::vector<QString> errors(static_cast<size_t>(pages));
+    std::vector<TOutputResult> failures(static_cast<size_t>(pages));
     std::vector<std::vector<TRenderIssue>> issues(static_cast<size_t>(workers));
     auto work = [&](int worker) {
         TRenderContext context;
         QImage band;
         for (int page = next++; page < pages && !stop.load(); page = next++) {
-            QString& error = errors[static_cast<size_t>(page)];
+            TOutputResult& failure = failures[static_cast<size_t>(page)];
             try {
-                error = ImageRefusal(report, page, dpi, monochrome);
-                if (error.isEmpty() && WritePageImage(report, page, pathOf(page), format, dpi, monochrome, band, context, error))
+                if (PageImageAllowed(report, page, dpi, monochrome, failure) &&
+                    WritePageImage(report, page, pathOf(page), format, dpi, monochrome, band, context, failure))
                     written[static_cast<size_t>(page)] = 1;
-            } catch (const std::exception& failure) {
-                error = QString::fromLocal8Bit(failure.what());
+            } catch (const std::exception& exception) {
+                const QString why = QString::fromLocal8Bit(exception.what());
+                Fail(failure, TOutputFailure::PaintFailed, QString::number(page + 1), why, why);
             }
             if (!written[static_cast<size_t>(page)]) {
                 stop = true;
@@ -451,9 +474,9 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
         TRenderContext context;
         QImage band;
         for (int page = 0; page < pages; ++page) {
-            QString& error = errors[static_cast<size_t>(page)];
-            error = ImageRefusal(report, page, dpi, monochrome);
-            if (!error.isEmpty() || !WritePageImage(report, page, pathOf(page), format, dpi, monochrome, band, context, error))
+            TOutputResult& failure = failures[static_cast<size_t>(page)];
+            if (!PageImageAllowed(report, page, dpi, monochrome, failure) ||
+                !WritePageImage(report, page, pathOf(page), format, dpi, monochrome, band, context, failure))
                 break;
             written[static_cast<size_t>(page)] = 1;
             if (progress && !progress(page + 1, pages)) {
@@ -479,9 +502,8 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
     for (int page = 0; page < pages; ++page) {
         if (written[static_cast<size_t>(page)]) {
             result.Files.append(pathOf(page));
-        } else if (!errors[static_cast<size_t>(page)].isEmpty() && result.Ok) {
-            result.Ok = false;
-            result.Error = errors[static_cast<size_t>(page)];
+        } else if (const TOutputResult& failure = failures[static_cast<size_t>(page)]; !failure.Ok && result.Ok) {
+            Fail(result, failure.Failure, failure.Target, failure.Detail, failure.Error);
         }
     }
     for (auto& part : issues)
@@ -532,16 +554,17 @@ TOutputResult PrintReport(const TPreparedReport& report, const QString& printerN
 {
     TOutputResult result;
     if (report.PageCount() == 0) {
-        result.Ok = false;
-        result.Error = QStringLiteral("there is no page to print");
+        Fail(result, TOutputFailure::NoPage, printerName, QString(), QStringLiteral("there is no page to print"));
         return result;
     }
     const QPrinterInfo info =
         printerName.trimmed().isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
     if (info.isNull()) {
-        result.Ok = false;
-        result.Error = printerName.trimmed().isEmpty() ? QStringLiteral("no printer is installed")
-                                                       : QStringLiteral("the printer \"%1\" is not installed").arg(printerName);
+        if (printerName.trimmed().isEmpty())
+            Fail(result, TOutputFailure::NoPrinter, QString(), QString(), QStringLiteral("no printer is installed"));
+        else
+            Fail(result, TOutputFailure::PrinterMissing, printerName, QString(),
+                 QStringLiteral("the printer \"%1\" is not installed").arg(printerName));
         return result;
     }
     QPrinter printer(info, QPrinter::HighResolution);
@@ -557,8 +580,8 @@ TOutputResult PrintReport(const TPreparedReport& report, const QString& printerN
     // the time, and a job the scheduler refuses is reported.
     QTemporaryFile document(QDir::tempPath() + QStringLiteral("/tavka-print-XXXXXX.pdf"));
     if (!document.open()) {
-        result.Ok = false;
-        result.Error = QStringLiteral("cannot write a temporary file in %1: %2").arg(QDir::tempPath(), document.errorString());
+        Fail(result, TOutputFailure::CannotWrite, document.fileTemplate(), document.errorString(),
+             QStringLiteral("cannot write a temporary file in %1: %2").arg(QDir::tempPath(), document.errorString()));
         return result;
     }
     document.close();
@@ -567,10 +590,9 @@ TOutputResult PrintReport(const TPreparedReport& report, const QString& printerN
     if (!result.Ok || result.Cancelled)
         return result;
     QString reason;
-    if (SubmitCupsJob(info.printerName(), document.fileName(), documentName, JobOptionsOf(printer), reason) <= 0) {
-        result.Ok = false;
-        result.Error = QStringLiteral("printing on \"%1\" failed: %2").arg(info.printerName(), reason);
-    }
+    if (SubmitCupsJob(info.printerName(), document.fileName(), documentName, JobOptionsOf(printer), reason) <= 0)
+        Fail(result, TOutputFailure::PrinterRefused, info.printerName(), reason,
+             QStringLiteral("printing on \"%1\" failed: %2").arg(info.printerName(), reason));
     return result;
 }
 

@@ -17,11 +17,28 @@ namespace layout {
 // false stops it.
 using TProgress = std::function<bool(int done, int total)>;
 
+// Why an output failed, for a message in the person's language.
+enum class TOutputFailure {
+    None,
+    NoPage,         // nothing to write or print
+    NoPrinter,      // no printer is installed at all
+    PrinterMissing, // the named printer is not installed (Target)
+    FolderMissing,  // the file's folder (Detail) does not exist
+    IsFolder,       // the target is a folder
+    NoPermission,   // no permission to write into the folder (Detail)
+    CannotWrite,    // the system refused (Detail: its words)
+    PaintFailed,    // pages could not be painted (Detail: why)
+    PrinterRefused, // the print queue did not take the job (Detail: why)
+};
+
 struct TOutputResult
 {
     bool Ok = true;
     bool Cancelled = false; // the progress callback asked to stop
-    QString Error;
+    QString Error;          // in English, for the log
+    TOutputFailure Failure = TOutputFailure::None;
+    QString Target;         // the file, folder or printer concerned
+    QString Detail;
     QStringList Files;
     std::vector<TRenderIssue> Issues; // e.g. barcodes that could not be encoded
 };

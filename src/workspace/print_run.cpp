@@ -3,6 +3,8 @@
 
 #include "tavka_workspace.h"
 
+#include "output_messages.h"
+
 #include "user_interface.h"
 #include "domain/common/atomic_file.h"
 #include "domain/files/localization.h"
@@ -322,7 +324,7 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
     if (FSilentMode)
         emit SilentOutputDone();
     if (!output.Ok) {
-        ReportProblem(_("Ошибка при печати %s", {output.Error}));
+        ReportProblem(_("Ошибка при печати: %s", {OutputFailureText(output)}));
         result = prOutputFailed;
     }
     return result;

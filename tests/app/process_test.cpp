@@ -245,7 +245,7 @@ TEST_F(ProcessTest, BatchModeSaysWhatWentWrong)
          3, {QStringLiteral("nope.tav")}},
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
           QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + unwritable},
-         6, {unwritable, QStringLiteral("does not exist")}},
+         6, {unwritable, QStringLiteral("папки")}},
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + tvx,
           QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
          4, {QStringLiteral("'x' is not a valid integer value")}},

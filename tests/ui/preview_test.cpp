@@ -147,3 +147,18 @@ TEST_F(TPreviewTest, TheQuickExportAsksBeforeReplacingAFile)
     EXPECT_TRUE(ReadTestFile(pdf).startsWith("%PDF"));
     EXPECT_EQ(Seen.last(), QStringLiteral("Создан файл %1").arg(pdf));
 }
+
+// A print that fails says why in the interface language, after its
+// progress box is gone (an error box under it would not answer).
+TEST_F(TPreviewTest, AFailedPrintSaysWhyAfterItsProgressIsGone)
+{
+    TPreviewWindow preview(Report, Workspace(), Window.get());
+    bool progressGone = false;
+    Answer([&](QWidget* dialog) {
+        progressGone = preview.findChildren<QProgressDialog*>().isEmpty();
+        Press(dialog, 1);
+    });
+    EXPECT_FALSE(preview.PrintTo(QStringLiteral("Нет такого принтера")));
+    EXPECT_EQ(Seen.last(), QStringLiteral("Ошибка при печати: принтер «Нет такого принтера» не установлен"));
+    EXPECT_TRUE(progressGone);
+}

@@ -1,5 +1,7 @@
 #include "preview_window.h"
 
+#include "workspace/output_messages.h"
+
 #include "preview_canvas.h"
 #include "ui/dialogs/message_service.h"
 #include "domain/files/localization.h"
@@ -384,27 +386,28 @@ QString TPreviewWindow::RunPrinter() const
     return FWorkspace.FPrinterName.trimmed().isEmpty() ? TPrinterService::CurrentPrinter() : FWorkspace.FPrinterName;
 }
 
-bool TPreviewWindow::RunOutput(const QString& title, const std::function<bool(const std::function<bool(int, int)>&)>& output)
+bool TPreviewWindow::RunOutput(const QString& title, const std::function<TOutputResult(const layout::TProgress&)>& output,
+                               const std::function<QString(const TOutputResult&)>& done)
 {
-    QProgressDialog progress(title, _("Отмена"), 0, std::max(1, FReport.PageCount()), this);
-    progress.setObjectName(QStringLiteral("PreviewProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    return output([&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setValue(done);
-        QApplication::processEvents();
-        return !progress.wasCanceled();
-    });
-}
-
-bool TPreviewWindow::ReportOutput(const TOutputResult& result, const QString& done)
-{
+    TOutputResult result;
+    {
+        QProgressDialog progress(title, _("Отмена"), 0, std::max(1, FReport.PageCount()), this);
+        progress.setObjectName(QStringLiteral("PreviewProgress"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(300);
+        result = output([&progress](int doneNow, int total) {
+            progress.setMaximum(total);
+            progress.setValue(doneNow);
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    }
+    // The progress is gone before anything is said.
     if (!result.Ok) {
-        TDialogs::ErrBox(_("Ошибка при печати %s", {result.Error}));
+        TDialogs::ErrBox(_("Ошибка при печати: %s", {OutputFailureText(result)}));
         return false;
     }
-    FStatus->setText(result.Cancelled ? _("Прервано пользователем") : done);
+    FStatus->setText(result.Cancelled ? _("Прервано пользователем") : done(result));
     return !result.Cancelled;
 }
 
@@ -415,10 +418,12 @@ bool TPreviewWindow::PrintTo(const QString& printer)
 
 bool TPreviewWindow::PrintTo(const QString& printer, const layout::TPrintChoices& choices)
 {
-    return RunOutput(_("Печать"), [this, &printer, &choices](const auto& progress) {
-        const TOutputResult result = PrintReport(FReport, printer, QStringLiteral("labels"), progress, choices);
-        return ReportOutput(result, _("Отправлено на принтер %s", {printer}));
-    });
+    return RunOutput(
+        _("Печать"),
+        [this, &printer, &choices](const auto& progress) {
+            return PrintReport(FReport, printer, QStringLiteral("labels"), progress, choices);
+        },
+        [&printer](const TOutputResult&) { return _("Отправлено на принтер %s", {printer}); });
 }
 
 void TPreviewWindow::PrintWithDialog()
@@ -437,19 +442,23 @@ void TPreviewWindow::PrintWithDialog()
 
 bool TPreviewWindow::ExportPdfTo(const QString& path)
 {
-    return RunOutput(_("Экспорт в PDF"), [this, &path](const auto& progress) {
-        const TOutputResult result = layout::ExportPdf(FReport, path, QStringLiteral("labels"), progress);
-        return ReportOutput(result, _("Записан файл %s", {path}));
-    });
+    return RunOutput(
+        _("Экспорт в PDF"),
+        [this, &path](const auto& progress) { return layout::ExportPdf(FReport, path, QStringLiteral("labels"), progress); },
+        [&path](const TOutputResult&) { return _("Записан файл %s", {path}); });
 }
 
 bool TPreviewWindow::ExportImagesTo(const QString& folder, const QString& extension)
 {
     // The rules of silent image export: "label.N", 300 dpi, black and white.
-    return RunOutput(_("Экспорт в рисунки"), [this, &folder, &extension](const auto& progress) {
-        const TOutputResult result = layout::ExportImages(FReport, folder, QStringLiteral("label"), extension, 300, true, progress);
-        return ReportOutput(result, _("Записано рисунков: %d в папку %s", {static_cast<int>(result.Files.size()), folder}));
-    });
+    return RunOutput(
+        _("Экспорт в рисунки"),
+        [this, &folder, &extension](const auto& progress) {
+            return layout::ExportImages(FReport, folder, QStringLiteral("label"), extension, 300, true, progress);
+        },
+        [&folder](const TOutputResult& result) {
+            return _("Записано рисунков: %d в папку %s", {static_cast<int>(result.Files.size()), folder});
+        });
 }
 
 void TPreviewWindow::ExportPdf()

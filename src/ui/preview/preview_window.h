@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,6 +18,7 @@ namespace layout {
 class TPreparedReport;
 struct TOutputResult;
 struct TPrintChoices;
+using TProgress = std::function<bool(int done, int total)>;
 }
 
 // The preview of a print run (modal): the prepared sheets as they print,
@@ -62,9 +65,11 @@ private:
     void ExportImages();
     void QuickExport();
     // Runs an output with a progress window; false when it failed (said).
-    bool RunOutput(const QString& title, const std::function<bool(const std::function<bool(int, int)>&)>& output);
+    // Runs an output under a progress box; when it is done (the box gone)
+    // says what was done or why it failed.
+    bool RunOutput(const QString& title, const std::function<layout::TOutputResult(const layout::TProgress&)>& output,
+                   const std::function<QString(const layout::TOutputResult&)>& done);
     // Says the outcome: an error box, or the status line.
-    bool ReportOutput(const layout::TOutputResult& result, const QString& done);
 
     const layout::TPreparedReport& FReport;
     TTavkaWorkspace& FWorkspace;
