@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev libxcb1-dev libzint-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev libqpdf-dev libcups2-dev
   # TIFF images, and the metric-compatible stand-ins for Arial and friends
   qt6-image-formats-plugins fonts-liberation2
+  # Qt's own dialogs (file, font, colour, print) in the interface language
+  qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # printing and output checks in tests

@@ -7,6 +7,7 @@
 #include "domain/files/localization.h"
 #include "domain/files/log.h"
 #include "domain/params/complex_param.h"
+#include "domain/params/fixed_param.h"
 #include "domain/params/param_list.h"
 #include "domain/params/param_text.h"
 #include "domain/table/data_table.h"
@@ -84,7 +85,7 @@ bool TTavkaWorkspace::CheckParamInLabel()
     if (!page)
         return false;
     auto known = [this](const QString& name) {
-        return FParams->ParamByNameExists(name) || name == _("Дата печати") || name == _("Копий");
+        return FParams->ParamByNameExists(name) || IsPrintDateName(name) || IsCopiesName(name);
     };
     // A barcode without an expression is checked like one with an empty
     // expression: the empty name is missing unless a parameter has it.

@@ -4,6 +4,7 @@
 #include "domain/common/system_locale.h"
 #include "domain/files/localization.h"
 #include "domain/files/program_options.h"
+#include "domain/params/fixed_param.h"
 #include "domain/params/param_text.h"
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
@@ -141,7 +142,7 @@ void TTavkaWorkspace::SetFocusedRecord(int record)
 
 bool TTavkaWorkspace::RecordValue(int record, const QString& name, QString& value) const
 {
-    if (name == _("Дата печати")) {
+    if (IsPrintDateName(name)) {
         value = TSystemLocale::ShortDate(QDate::currentDate());
         return true;
     }

@@ -351,3 +351,37 @@ TEST_F(ProcessTest, EachSessionHasItsOwnInstance)
     EXPECT_EQ(Run({QStringLiteral("/CLOSE")}, 30000, nullptr, first), 0);
     EXPECT_TRUE(one->waitForFinished(20000));
 }
+
+// The shipped template and the example data print in the English interface
+// too (the fixed values answer to their Russian names), and a Code 128 of
+// the Cyrillic part numbers stops a batch run before anything is written.
+TEST_F(ProcessTest, TheShippedTemplatePrintsInEnglishAndBadBarcodesWriteNothing)
+{
+    WriteTestFile(Home + QStringLiteral("/.config/Torel10/TavkaSettings.xml"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Documents><DesignParam><Language>en</Language>"
+                  "</DesignParam></Documents>");
+    const QString shipped = QStringLiteral(TAVKA_BIN_DIR "/TavkiShab.tv");
+    const QString data = QStringLiteral(TAVKA_SOURCE_DIR "/examples/parts.tav");
+    const QString pdf = Path(QStringLiteral("english.pdf"));
+    QString said;
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + data, QStringLiteral("/SHABLONFILE=") + shipped,
+                   QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
+                  60000, &said),
+              0)
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("not found"))) << said.toStdString();
+    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Бок левый")));
+
+    QString document = QString::fromUtf8(ReadTestFile(shipped));
+    ASSERT_TRUE(document.contains(QStringLiteral("[TV:ID детали]")));
+    document.replace(QStringLiteral("[TV:ID детали]"), QStringLiteral("[ID детали]"));
+    const QString cyrillic = Path(QStringLiteral("cyrillic.tv"));
+    WriteTestFile(cyrillic, document.toUtf8());
+    const QString never = Path(QStringLiteral("never.pdf"));
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + data, QStringLiteral("/SHABLONFILE=") + cyrillic,
+                   QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + never},
+                  60000, &said),
+              4)
+        << said.toStdString();
+    EXPECT_FALSE(QFile::exists(never));
+}

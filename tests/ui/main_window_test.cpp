@@ -201,3 +201,20 @@ TEST_F(TMainWindowTest, AHostsSilentModeDoesNotSilenceThePerson)
     EXPECT_TRUE(previewed) << "the person's preview is a preview";
     EXPECT_TRUE(Workspace().FSilentMode) << "the host's next text is still silent";
 }
+
+// Qt's own dialogs speak the interface language, and the language menu
+// offers Russian beside the installed catalogs.
+TEST_F(TMainWindowTest, QtsOwnTextsAndTheLanguageMenuFollowTheLanguages)
+{
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"))
+        << "Qt's translations for Russian are loaded";
+    const QString catalog = QStringLiteral("locale/en/LC_MESSAGES/default.mo");
+    QDir().mkpath(QFileInfo(Program + catalog).absolutePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVKA_BIN_DIR "/") + catalog, Program + catalog));
+    QMenu* languages = Window->findChild<QMenu*>(QStringLiteral("LanguageMenu"));
+    ASSERT_NE(languages, nullptr);
+    emit languages->aboutToShow();
+    const QStringList captions = Captions(languages);
+    EXPECT_TRUE(captions.contains(QStringLiteral("Русский")) && captions.contains(QStringLiteral("English")))
+        << captions.join(u',').toStdString();
+}

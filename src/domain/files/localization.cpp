@@ -48,12 +48,14 @@ QString TLocalization::CatalogFolder()
 
 QStringList TLocalization::GetLanguageList()
 {
-    QStringList codes;
+    // Russian is the program's own language: it needs no catalog.
+    QStringList codes{QStringLiteral("ru")};
     const QDir folder(CatalogFolder());
     for (const QString& code : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (QFileInfo::exists(CatalogFile(code)))
+        if (!codes.contains(code) && QFileInfo::exists(CatalogFile(code)))
             codes.append(code);
     }
+    codes.sort();
     return codes;
 }
 

@@ -20,7 +20,8 @@ public:
     // The translated template filled with the arguments (FormatText).
     static QString _(const QString& format, std::initializer_list<QVariant> args);
 
-    // The codes of the languages whose catalogs are installed, sorted.
+    // The codes of the languages whose catalogs are installed, and Russian
+    // (which needs none), sorted.
     static QStringList GetLanguageList();
     // The display name of a code ("Русский"), or the code itself.
     static QString GetLanguageName(const QString& code);

@@ -1,5 +1,7 @@
 #include "fixed_param.h"
 
+#include "../files/localization.h"
+
 #include "param_column.h"
 #include "transliteration.h"
 #include "../common/system_locale.h"
@@ -38,4 +40,24 @@ QString TFixedParam::GetValues(int Num) const
         break;
     }
     return QString();
+}
+
+namespace {
+
+bool AnswersTo(const QString& name, const char* russian)
+{
+    const QString source = QString::fromUtf8(russian);
+    return name.compare(source, Qt::CaseInsensitive) == 0 || name.compare(_(source), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool IsPrintDateName(const QString& name)
+{
+    return AnswersTo(name, N_("Дата печати"));
+}
+
+bool IsCopiesName(const QString& name)
+{
+    return AnswersTo(name, N_("Копий"));
 }

@@ -22,3 +22,9 @@ private:
     TParamColumn* FColumn;
     TFixedValueType FValueType;
 };
+
+// The names the program's own values answer to in a label: the Russian
+// name and the interface language's, so that a template made in one
+// language prints in any other ("Дата печати", "Print date").
+bool IsPrintDateName(const QString& name);
+bool IsCopiesName(const QString& name);

@@ -1,5 +1,7 @@
 #include "print_queue.h"
 
+#include "../params/fixed_param.h"
+
 #include "../common/system_locale.h"
 #include "../params/transliteration.h"
 
@@ -119,8 +121,8 @@ void TPrintQueueItem::SetCell(int row, int slot, const QString& raw)
 
 bool TPrintQueueItem::Value(int row, const QString& name, QString& value) const
 {
-    // The print date is the program's own resource text, not translated.
-    if (name == QStringLiteral("Дата печати")) {
+    // The print date answers to its name in every language of the program.
+    if (IsPrintDateName(name)) {
         value = TSystemLocale::ShortDate(QDate::currentDate());
         return true;
     }

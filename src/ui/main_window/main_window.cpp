@@ -9,6 +9,7 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/long_work_progress.h"
 #include "ui/dialogs/message_service.h"
+#include "ui/dialogs/qt_translations.h"
 #include "ui/preview/preview_window.h"
 #include "domain/files/localization.h"
 #include "domain/files/program_options.h"
@@ -34,6 +35,7 @@ TfrmMainTavka::TfrmMainTavka(QWidget* parent)
     FWorkspace = std::make_unique<TTavkaWorkspace>(*this);
     FWorkspace->Startup();
     TDialogs::Translate();
+    LoadQtTranslations(TLocalization::ActiveLanguageCode());
 
     FPageControl = new QStackedWidget(this);
     FPageControl->setObjectName(QStringLiteral("PageControl"));
