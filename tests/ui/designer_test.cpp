@@ -21,6 +21,10 @@
 #include <QLabel>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFontComboBox>
+#include <QFontInfo>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -462,4 +466,39 @@ TEST_F(TDesignerTest, TemplatesAreSavedAndOpenedUnderTheirOwnNames)
     Window->Action(QStringLiteral("ActionOpenShablon"))->trigger();
     ASSERT_FALSE(openFilters.isEmpty());
     EXPECT_EQ(openFilters.front(), QStringLiteral("Все подходящие файлы (*.tvx *.tv *.tsb)"));
+}
+
+// The inspector speaks words, reads its captions whole and shows a font as
+// it prints (the family drawn, the one asked for in a tooltip).
+TEST_F(TDesignerTest, TheInspectorShowsWordsAndTheFontAsItPrints)
+{
+    Designer->InspectorAction()->setChecked(true);
+    Designer->Scene().SelectNames({QStringLiteral("PartName")});
+    auto* align = qobject_cast<QComboBox*>(Designer->Inspector().EditorOf(QStringLiteral("HAlign")));
+    ASSERT_NE(align, nullptr);
+    QStringList shown;
+    for (int i = 0; i < align->count(); ++i)
+        shown.append(align->itemText(i));
+    EXPECT_EQ(shown, (QStringList{"По левому краю", "По центру", "По правому краю", "По ширине"}));
+    align->setCurrentIndex(1);
+    emit align->activated(1);
+    EXPECT_EQ(static_cast<TMemoView*>(Object(QStringLiteral("PartName")))->HAlign, QStringLiteral("haCenter"))
+        << "the stored value stays the engine's";
+
+    QTreeWidget* tree = Designer->Inspector().Tree();
+    const QFontMetrics metrics(tree->font());
+    EXPECT_GE(tree->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("Выравнивание по горизонтали")))
+        << "captions are not cut";
+
+    auto* font = qobject_cast<QPushButton*>(Designer->Inspector().EditorOf(QStringLiteral("Font")));
+    ASSERT_NE(font, nullptr);
+    const TFontSpec spec = EffectiveFont(*static_cast<TMemoView*>(Object(QStringLiteral("PartName"))));
+    const QString drawn = QFontInfo(QFont(spec.Name)).family();
+    EXPECT_TRUE(font->text().startsWith(drawn + u',')) << font->text().toStdString();
+    if (drawn != spec.Name) {
+        EXPECT_TRUE(font->toolTip().contains(spec.Name));
+    }
+    auto* family = Designer->findChild<QFontComboBox*>(QStringLiteral("cbFontName"));
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->currentFont().family(), drawn) << "the toolbar names the same family";
 }

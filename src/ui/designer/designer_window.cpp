@@ -3,6 +3,8 @@
 
 #include "designer_window.h"
 
+#include "font_display.h"
+
 #include "designer_commands.h"
 #include "designer_icons.h"
 #include "designer_scene.h"
@@ -400,7 +402,13 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
     FTextBar->addWidget(FFontName);
     connect(FFontName, &QFontComboBox::activated, this, [this](int) {
         const QString family = FFontName->currentFont().family();
-        ChangeFont([family](QFont& font, int&) { font.setFamily(family); }, _("Шрифт"));
+        ChangeFont(
+            [family](QFont& font, int&) {
+                // The stand-in shown for the template's family keeps that family.
+                if (family != UsedFontFamily(font.family()))
+                    font.setFamily(family);
+            },
+            _("Шрифт"));
     });
     FFontSize = new QComboBox(FTextBar);
     FFontSize->setObjectName(QStringLiteral("cbFontSize"));
@@ -668,8 +676,9 @@ void TDesignerWindow::SelectionChanged()
     FUpdatingControls = true;
     if (!selected.empty() && selected.front()->Kind() == TObjectKind::Memo) {
         const TFontSpec font = EffectiveFont(static_cast<const TMemoView&>(*selected.front()));
-        FFontName->setCurrentFont(QFont(font.Name));
-        FFontSize->setEditText(QString::number(qRound(std::abs(font.Height) * 72.0 / 96.0)));
+        FFontName->setCurrentFont(UsedFont(font));
+        FFontName->setToolTip(FontSubstitutionNote(font));
+        FFontSize->setEditText(QString::number(FontPoints(font)));
         Action(QStringLiteral("TextBold"))->setChecked(font.Style & 1);
         Action(QStringLiteral("TextItalic"))->setChecked(font.Style & 2);
         Action(QStringLiteral("TextUnderline"))->setChecked(font.Style & 4);

@@ -3,6 +3,7 @@
 #include "designer_commands.h"
 #include "designer_scene.h"
 #include "designer_window.h"
+#include "font_display.h"
 #include "object_properties.h"
 #include "domain/files/localization.h"
 #include "layout/document_limits.h"
@@ -132,6 +133,7 @@ void TObjectInspector::ShowLabel()
         FTree->setItemWidget(row, 1, box);
     }
     FTree->expandAll();
+    FitCaptionColumn();
 }
 
 QWidget* TObjectInspector::EditorOf(const QString& attribute) const
@@ -262,11 +264,13 @@ void TObjectInspector::Refresh()
             break;
         }
         case ptChoice: {
+            // Words people say; the stored value rides along.
             auto* box = new QComboBox(FTree);
-            box->addItems(spec.Choices);
+            for (qsizetype i = 0; i < spec.Choices.size(); ++i)
+                box->addItem(i < spec.ChoiceCaptions.size() ? _(spec.ChoiceCaptions[i]) : spec.Choices[i], spec.Choices[i]);
             box->setCurrentIndex(same ? static_cast<int>(spec.Choices.indexOf(value)) : -1);
             connect(box, &QComboBox::activated, this,
-                    [this, box, attribute, caption](int) { Commit(attribute, box->currentText(), caption); });
+                    [this, box, attribute, caption](int) { Commit(attribute, box->currentData().toString(), caption); });
             editor = box;
             break;
         }
@@ -286,17 +290,22 @@ void TObjectInspector::Refresh()
             TFontSpec font = objects.front()->Kind() == TObjectKind::Memo
                                  ? EffectiveFont(static_cast<const TMemoView&>(*objects.front()))
                                  : static_cast<const TBarcodeView&>(*objects.front()).Font;
-            button->setText(QStringLiteral("%1, %2").arg(font.Name).arg(std::abs(font.Height) * 72 / 96));
+            button->setText(FontCaption(font));
+            button->setToolTip(FontSubstitutionNote(font));
             connect(button, &QPushButton::clicked, this, [this, font, caption] {
-                QFont current(font.Name);
-                current.setPointSizeF(std::abs(font.Height) * 72.0 / 96.0);
-                current.setBold(font.Style & 1);
-                current.setItalic(font.Style & 2);
-                current.setUnderline(font.Style & 4);
                 bool ok = false;
-                const QFont chosen = QFontDialog::getFont(&ok, current, this, caption, QFontDialog::DontUseNativeDialog);
+                const QFont chosen = QFontDialog::getFont(&ok, UsedFont(font), this, caption, QFontDialog::DontUseNativeDialog);
                 if (ok) {
-                    FDesigner.ChangeFont([chosen](QFont& target, int&) { target = chosen; }, caption);
+                    FDesigner.ChangeFont(
+                        [chosen](QFont& target, int&) {
+                            // The stand-in chosen again keeps the family the
+                            // template asks for (Arial stays Arial).
+                            const QString requested = target.family();
+                            target = chosen;
+                            if (chosen.family() == UsedFontFamily(requested))
+                                target.setFamily(requested);
+                        },
+                        caption);
                 }
             });
             editor = button;
@@ -345,5 +354,13 @@ void TObjectInspector::Refresh()
         }
     }
     FTree->expandAll();
+    FitCaptionColumn();
     FFilling = false;
+}
+
+void TObjectInspector::FitCaptionColumn()
+{
+    // The captions are read whole: the column takes its longest one.
+    FTree->resizeColumnToContents(0);
+    FTree->setColumnWidth(0, std::max(FTree->columnWidth(0) + 8, 120));
 }

@@ -30,6 +30,7 @@ public:
 private:
     void Commit(const QString& attribute, const QString& value, const QString& caption);
     void ShowLabel();
+    void FitCaptionColumn();
 
     TDesignerWindow& FDesigner;
     QComboBox* FObjects = nullptr;

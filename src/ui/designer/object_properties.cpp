@@ -10,15 +10,17 @@ using namespace layout;
 
 namespace {
 
-QStringList BarcodeKindNames(bool twoDimensional)
+QStringList BarcodeKindNames(bool twoDimensional, bool captions)
 {
     QStringList names;
     for (const TBarcodeKind& kind : BarcodeKinds()) {
         if (kind.TwoDimensional == twoDimensional)
-            names.append(QString::fromLatin1(kind.Name));
+            names.append(QString::fromLatin1(captions ? kind.Caption : kind.Name));
     }
     return names;
 }
+
+const QStringList kRotationCaptions = {QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")};
 
 std::vector<TPropertySpec> Common()
 {
@@ -44,7 +46,8 @@ std::vector<TPropertySpec> FrameAndFill(bool fill)
         {QStringLiteral("Frame.Color"), N_("Цвет рамки"), frame, ptColour, QStringLiteral("0"), {}},
         {QStringLiteral("Frame.Style"), N_("Стиль рамки"), frame, ptChoice, QStringLiteral("fsSolid"),
          {QStringLiteral("fsSolid"), QStringLiteral("fsDash"), QStringLiteral("fsDot"), QStringLiteral("fsDashDot"),
-          QStringLiteral("fsDashDotDot"), QStringLiteral("fsDouble")}},
+          QStringLiteral("fsDashDotDot"), QStringLiteral("fsDouble")},
+         {N_("Сплошная"), N_("Штрихи"), N_("Точки"), N_("Штрих-пунктир"), N_("Штрих и две точки"), N_("Двойная")}},
     };
     if (fill)
         specs.push_back({QStringLiteral("Fill.BackColor"), N_("Цвет заливки"), N_("Заливка"), ptColour,
@@ -63,11 +66,13 @@ std::vector<TPropertySpec> Build(TObjectKind kind)
         add({
             {QStringLiteral("Text"), N_("Текст"), text, ptMultiline, {}, {}},
             {QStringLiteral("HAlign"), N_("Выравнивание по горизонтали"), text, ptChoice, QStringLiteral("haLeft"),
-             {QStringLiteral("haLeft"), QStringLiteral("haCenter"), QStringLiteral("haRight"), QStringLiteral("haBlock")}},
+             {QStringLiteral("haLeft"), QStringLiteral("haCenter"), QStringLiteral("haRight"), QStringLiteral("haBlock")},
+             {N_("По левому краю"), N_("По центру"), N_("По правому краю"), N_("По ширине")}},
             {QStringLiteral("VAlign"), N_("Выравнивание по вертикали"), text, ptChoice, QStringLiteral("vaTop"),
-             {QStringLiteral("vaTop"), QStringLiteral("vaCenter"), QStringLiteral("vaBottom")}},
+             {QStringLiteral("vaTop"), QStringLiteral("vaCenter"), QStringLiteral("vaBottom")},
+             {N_("По верхнему краю"), N_("По центру"), N_("По нижнему краю")}},
             {QStringLiteral("WordWrap"), N_("Перенос слов"), text, ptBool, QStringLiteral("True"), {}},
-            {QStringLiteral("Rotation"), N_("Поворот"), text, ptChoice, QStringLiteral("0"), rotations},
+            {QStringLiteral("Rotation"), N_("Поворот"), text, ptChoice, QStringLiteral("0"), rotations, kRotationCaptions},
             {QStringLiteral("GapX"), N_("Отступ по X"), text, ptPixels, QStringLiteral("2"), {}},
             {QStringLiteral("GapY"), N_("Отступ по Y"), text, ptPixels, QStringLiteral("1"), {}},
             {QStringLiteral("LineSpacing"), N_("Межстрочный интервал"), text, ptPixels, QStringLiteral("2"), {}},
@@ -83,16 +88,17 @@ std::vector<TPropertySpec> Build(TObjectKind kind)
         const QString barcode = N_("Штрихкод");
         add({
             {QStringLiteral("BarType"), N_("Тип штрихкода"), barcode, ptChoice, {},
-             BarcodeKindNames(kind == TObjectKind::Barcode2D)},
+             BarcodeKindNames(kind == TObjectKind::Barcode2D, false), BarcodeKindNames(kind == TObjectKind::Barcode2D, true)},
             {QStringLiteral("Expression"), N_("Параметр (выражение)"), barcode, ptText, {}, {}},
             {QStringLiteral("Text"), N_("Постоянный код"), barcode, ptText, {}, {}},
             {QStringLiteral("CalcCheckSum"), N_("Контрольная цифра"), barcode, ptBool, QStringLiteral("False"), {}},
             {QStringLiteral("ShowText"), N_("Показывать текст"), barcode, ptBool, QStringLiteral("True"), {}},
-            {QStringLiteral("Rotation"), N_("Поворот"), barcode, ptChoice, QStringLiteral("0"), rotations},
+            {QStringLiteral("Rotation"), N_("Поворот"), barcode, ptChoice, QStringLiteral("0"), rotations, kRotationCaptions},
             {QStringLiteral("AutoSize"), N_("Автоматический размер"), barcode, ptBool, QStringLiteral("True"), {}},
             {QStringLiteral("Zoom"), N_("Масштаб модуля"), barcode, ptNumber, QStringLiteral("1"), {}},
             {QStringLiteral("HAlign"), N_("Выравнивание по горизонтали"), barcode, ptChoice, QStringLiteral("haLeft"),
-             {QStringLiteral("haLeft"), QStringLiteral("haCenter"), QStringLiteral("haRight")}},
+             {QStringLiteral("haLeft"), QStringLiteral("haCenter"), QStringLiteral("haRight")},
+             {N_("По левому краю"), N_("По центру"), N_("По правому краю")}},
             {QStringLiteral("Font"), N_("Шрифт"), N_("Шрифт"), ptFont, {}, {}},
         });
         add(FrameAndFill(true));
@@ -115,9 +121,11 @@ std::vector<TPropertySpec> Build(TObjectKind kind)
             {QStringLiteral("Shape"), N_("Фигура"), N_("Фигура"), ptChoice, QStringLiteral("skRectangle"),
              {QStringLiteral("skRectangle"), QStringLiteral("skRoundRectangle"), QStringLiteral("skEllipse"),
               QStringLiteral("skTriangle"), QStringLiteral("skDiamond"), QStringLiteral("skDiagonal1"),
-              QStringLiteral("skDiagonal2")}},
+              QStringLiteral("skDiagonal2")},
+             {N_("Прямоугольник"), N_("Скруглённый прямоугольник"), N_("Эллипс"), N_("Треугольник"), N_("Ромб"),
+              N_("Диагональ сверху вниз"), N_("Диагональ снизу вверх")}},
             {QStringLiteral("Curve"), N_("Скругление"), N_("Фигура"), ptInteger, QStringLiteral("0"), {}},
-            {QStringLiteral("Rotation"), N_("Поворот"), N_("Фигура"), ptChoice, QStringLiteral("0"), rotations},
+            {QStringLiteral("Rotation"), N_("Поворот"), N_("Фигура"), ptChoice, QStringLiteral("0"), rotations, kRotationCaptions},
         });
         add(FrameAndFill(true));
         break;

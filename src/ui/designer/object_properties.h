@@ -33,6 +33,9 @@ struct TPropertySpec
     TPropertyType Type = ptText;
     QString Default; // the value when the serializer does not write it
     QStringList Choices;
+    // What the inspector shows for each choice (the program's Russian
+    // words, translated when shown); the choice itself when missing.
+    QStringList ChoiceCaptions = {};
 };
 
 const std::vector<TPropertySpec>& PropertiesOf(layout::TObjectKind kind);
