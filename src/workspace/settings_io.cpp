@@ -3,6 +3,8 @@
 
 #include "tavka_workspace.h"
 
+#include "domain/common/system_locale.h"
+
 #include "user_interface.h"
 #include "domain/common/atomic_file.h"
 #include "domain/files/localization.h"
@@ -36,6 +38,8 @@ void TTavkaWorkspace::Startup()
 {
     LoadParamTavka();
     TLocalization::SetLanguage(FOptionProgram->FCurrentLanguage);
+    // Dates and numbers as the interface language writes them.
+    TSystemLocale::SetLocale(TSystemLocale::ForLanguage(FOptionProgram->FCurrentLanguage));
     FOptionProgram->ApplyCodePages();
     FTable->RetranslateFixedColumns();
 }

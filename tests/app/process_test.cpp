@@ -12,6 +12,7 @@
 #include "workspace/command_text.h"
 #include "workspace/tavka_workspace.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -370,7 +371,10 @@ TEST_F(ProcessTest, TheShippedTemplatePrintsInEnglishAndBadBarcodesWriteNothing)
               0)
         << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("not found"))) << said.toStdString();
-    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Бок левый")));
+    const QString printed = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(printed.contains(QStringLiteral("Бок левый")));
+    EXPECT_TRUE(printed.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))
+        << "the print date as English writes it";
 
     QString document = QString::fromUtf8(ReadTestFile(shipped));
     ASSERT_TRUE(document.contains(QStringLiteral("[TV:ID детали]")));

@@ -1,8 +1,11 @@
+#include "domain/common/system_locale.h"
 #include "domain/files/code_pages.h"
 #include "domain/files/form_settings.h"
 #include "domain/files/program_options.h"
 #include "support/qt_print.h"
 #include "support/test_environment.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +77,17 @@ TEST(CodePages, FollowTheLanguageUnlessASettingNamesThem)
     options.FAnsiCodePage.clear();
     options.ApplyCodePages();
     EXPECT_EQ(TCodePages::OemName(), QByteArray("IBM866"));
+}
+
+TEST(SystemLocale, DatesAndNumbersFollowTheInterfaceLanguage)
+{
+    const QDate date(2026, 12, 13);
+    struct Case { const char* Code; const char* Date; QChar Decimal; };
+    for (const Case& c : {Case{"ru", "13.12.2026", u','}, Case{"en", "13/12/2026", u'.'}, Case{"", "13.12.2026", u','}}) {
+        const QLocale locale = TSystemLocale::ForLanguage(QString::fromLatin1(c.Code));
+        if (QLocale::system().language() == locale.language())
+            continue; // the system's own formats for its own language
+        EXPECT_EQ(locale.toString(date, QLocale::ShortFormat), QString::fromLatin1(c.Date)) << c.Code;
+        EXPECT_EQ(locale.decimalPoint(), QString(c.Decimal)) << c.Code;
+    }
 }

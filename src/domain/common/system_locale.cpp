@@ -1,5 +1,7 @@
 #include "system_locale.h"
 
+#include <QHash>
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -39,6 +41,22 @@ QLocale TSystemLocale::Locale()
 void TSystemLocale::SetLocale(const QLocale& locale)
 {
     CurrentLocale() = locale;
+}
+
+QLocale TSystemLocale::ForLanguage(const QString& code)
+{
+    static const QHash<QString, QLocale::Language> languages = {
+        {QStringLiteral("ru"), QLocale::Russian},   {QStringLiteral("en"), QLocale::English},
+        {QStringLiteral("lt"), QLocale::Lithuanian}, {QStringLiteral("lv"), QLocale::Latvian},
+        {QStringLiteral("ro"), QLocale::Romanian},  {QStringLiteral("ua"), QLocale::Ukrainian},
+        {QStringLiteral("bg"), QLocale::Bulgarian}, {QStringLiteral("vm"), QLocale::Vietnamese},
+    };
+    const QLocale::Language language = languages.value(code.isEmpty() ? QStringLiteral("ru") : code, QLocale::Russian);
+    const QLocale system = QLocale::system();
+    if (system.language() == language)
+        return system;
+    // English as the workshops of Europe write it, not the US form.
+    return language == QLocale::English ? QLocale(QLocale::English, QLocale::UnitedKingdom) : QLocale(language);
 }
 
 QString TSystemLocale::ShortDate(const QDate& date)

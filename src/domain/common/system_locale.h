@@ -7,14 +7,18 @@ class QDate;
 class QTime;
 class QDateTime;
 
-// The regional formats the program takes from the system: short date, long
-// time and the decimal separator. One process-wide locale; tests replace it
-// to get stable texts.
+// The regional formats of the program: short date, long time and the
+// decimal separator, those of the interface language. One process-wide
+// locale; tests replace it to get stable texts.
 class TSystemLocale
 {
 public:
     static QLocale Locale();
     static void SetLocale(const QLocale& locale);
+    // The formats of an interface language ("ru", "en", "ua" ...): the
+    // system's own when it speaks that language, else the language's usual
+    // ones (dates 13.12.2026 in Russian, 13/12/2026 in English).
+    static QLocale ForLanguage(const QString& code);
 
     static QString ShortDate(const QDate& date);
     static QString LongTime(const QTime& time);
