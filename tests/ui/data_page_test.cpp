@@ -144,6 +144,20 @@ TEST_F(TDataPageTest, EditModeTakesTypedValuesAndRefusesTextForCopies)
     EXPECT_EQ(copies.data().toString(), before);
     // Computed columns stay read-only.
     EXPECT_FALSE(Grid->model()->index(0, Column(QStringLiteral("№"))).flags() & Qt::ItemIsEditable);
+
+    // Tab takes the typed value and moves on to the next column's cell.
+    Grid->setCurrentIndex(material);
+    Grid->edit(material);
+    editor = Grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("ЛДСП 16"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::qWait(10);
+    EXPECT_EQ(Workspace().Table().CellText(0, Workspace().Table().FindColumnByName(QStringLiteral("Материал"))),
+              QStringLiteral("ЛДСП 16"));
+    EXPECT_EQ(Grid->currentIndex().row(), 0);
+    EXPECT_EQ(Grid->header()->visualIndex(Grid->currentIndex().column()),
+              Grid->header()->visualIndex(material.column()) + 1);
 }
 
 TEST_F(TDataPageTest, CopyPasteDeleteAndDuplicates)

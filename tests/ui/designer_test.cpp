@@ -91,6 +91,18 @@ TEST_F(TDesignerTest, EveryEditUndoesAndRedoes)
     }
 }
 
+TEST_F(TDesignerTest, CtrlYAndCtrlShiftZRedo)
+{
+    Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+        Designer->UndoStack().undo();
+        ASSERT_TRUE(Designer->UndoStack().canRedo());
+        Designer->View().setFocus();
+        QTest::keySequence(&Designer->View(), keys);
+        EXPECT_FALSE(Designer->UndoStack().canRedo()) << keys.toString().toStdString();
+    }
+}
+
 TEST_F(TDesignerTest, DraggingSnapsToTheGridAndToOtherObjects)
 {
     Designer->SetGridStepIndex(2); // 1 mm

@@ -69,6 +69,31 @@ public:
     using QTreeView::QTreeView;
 
 protected:
+    // Tab (and Shift+Tab) go along the row to the next shown column, then
+    // to the next row, as in a spreadsheet; a tree would go down.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex current = currentIndex();
+        if ((action != MoveNext && action != MovePrevious) || !current.isValid())
+            return QTreeView::moveCursor(action, modifiers);
+        const int step = action == MoveNext ? 1 : -1;
+        for (int visual = header()->visualIndex(current.column()) + step; visual >= 0 && visual < header()->count();
+             visual += step) {
+            const int logical = header()->logicalIndex(visual);
+            if (!header()->isSectionHidden(logical))
+                return current.siblingAtColumn(logical);
+        }
+        const QModelIndex row = QTreeView::moveCursor(step > 0 ? MoveDown : MoveUp, modifiers);
+        if (!row.isValid() || row.row() == current.row())
+            return current;
+        for (int visual = step > 0 ? 0 : header()->count() - 1; visual >= 0 && visual < header()->count(); visual += step) {
+            const int logical = header()->logicalIndex(visual);
+            if (!header()->isSectionHidden(logical))
+                return row.siblingAtColumn(logical);
+        }
+        return row;
+    }
+
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (!index.data(TErrorGroupModel::GroupRole).toBool()) {
@@ -467,6 +492,8 @@ void TDataPage::ApplyEditMode(bool on)
 {
     FWindow.Action(QStringLiteral("ActionEditData"))->setChecked(on);
     FGrid->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    // While editing, Tab moves to the next column's cell.
+    FGrid->setTabKeyNavigation(on);
     FGrid->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::AnyKeyPressed
                               : QAbstractItemView::NoEditTriggers);

@@ -227,7 +227,8 @@ void TDesignerWindow::BuildActions()
     addAction(undo);
     QAction* redo = FUndo->createRedoAction(this, _("Повторить"));
     redo->setObjectName(QStringLiteral("DesignerRedo"));
-    redo->setShortcut(QKeySequence::Redo);
+    // Ctrl+Y as on other desktops, beside this one's Ctrl+Shift+Z.
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     redo->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     addAction(redo);
