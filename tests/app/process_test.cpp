@@ -312,8 +312,17 @@ TEST_F(ProcessTest, ConnectionsThatNeverSendDoNotCloseTheInstance)
         idle.back()->connectToServer(TSingleInstance::ServerName());
         idle.back()->waitForConnected(200);
     }
-    // An idle connection the instance took is closed after a few seconds.
-    EXPECT_TRUE(idle.front()->state() == QLocalSocket::UnconnectedState || idle.front()->waitForDisconnected(15000));
+    // The instance closes the idle connections: after a few seconds those it
+    // took, at once those waiting when its socket failed.
+    QLocalSocket* connected = nullptr;
+    for (const auto& socket : idle) {
+        if (socket->state() == QLocalSocket::ConnectedState) {
+            connected = socket.get();
+            break;
+        }
+    }
+    ASSERT_NE(connected, nullptr);
+    EXPECT_TRUE(connected->waitForDisconnected(15000));
     idle.clear();
 
     const QString pdf = Path(QStringLiteral("after-flood.pdf"));
@@ -321,7 +330,8 @@ TEST_F(ProcessTest, ConnectionsThatNeverSendDoNotCloseTheInstance)
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(Run({QStringLiteral("/CLOSE")}, 30000), 0);
     EXPECT_TRUE(instance->waitForFinished(20000));
-    EXPECT_TRUE(Log().contains(QStringLiteral("no whole command message"))) << Log().toStdString();
+    EXPECT_TRUE(Log().contains(QStringLiteral("no whole command message")) || Log().contains(QStringLiteral("stopped listening")))
+        << Log().toStdString();
 }
 
 // Each session has an instance of its own: a start in another session does

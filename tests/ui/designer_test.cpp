@@ -514,3 +514,19 @@ TEST_F(TDesignerTest, TheInspectorShowsWordsAndTheFontAsItPrints)
     ASSERT_NE(family, nullptr);
     EXPECT_EQ(family->currentFont().family(), drawn) << "the toolbar names the same family";
 }
+
+// A double-click in the parameter list selects, in the inspector, the
+// first object whose name contains the parameter's name.
+TEST_F(TDesignerTest, ADoubleClickedParameterSelectsAnObjectOfThatName)
+{
+    Designer->InsertObject(TInsertTool::Memo, QRectF(10, 10, 40, 20));
+    const QString inserted = Designer->Scene().SelectedNames().value(0);
+    ASSERT_FALSE(inserted.isEmpty());
+    Designer->SetAttribute(QStringLiteral("Name"), QStringLiteral("Материал2"), QStringLiteral("name"));
+    Designer->Scene().clearSelection();
+    Designer->InspectorAction()->setChecked(false);
+    Designer->SelectByParameterName(QStringLiteral("Материал"));
+    EXPECT_EQ(Designer->Scene().SelectedNames(), QStringList{QStringLiteral("Материал2")});
+    EXPECT_TRUE(Designer->InspectorAction()->isChecked());
+    EXPECT_EQ(Designer->Inspector().ObjectList()->currentText(), QStringLiteral("Материал2"));
+}

@@ -2,9 +2,11 @@
 
 #include "ui/data_page/data_page.h"
 #include "ui/designer/designer_window.h"
+#include "ui/designer/object_inspector.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "domain/files/program_options.h"
 #include "domain/table/data_table.h"
+#include "domain/table/data_view.h"
 #include "domain/table/param_panel.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QRadioButton>
+#include <QToolButton>
 
 namespace {
 
@@ -217,4 +220,38 @@ TEST_F(TMainWindowTest, QtsOwnTextsAndTheLanguageMenuFollowTheLanguages)
     const QStringList captions = Captions(languages);
     EXPECT_TRUE(captions.contains(QStringLiteral("Русский")) && captions.contains(QStringLiteral("English")))
         << captions.join(u',').toStdString();
+}
+
+// What a host's "/NOMOVE_DATA" forbids stays forbidden: deleting duplicates
+// and removing the host's filter.
+TEST_F(TMainWindowTest, AHostsNoMoveDataKeepsTheRecordsWhereTheHostPutThem)
+{
+    LoadExample();
+    Window->ShowWorkWindow(TfrmMainTavka::wwData);
+    Window->WMCopyData(QStringLiteral("/NOMOVE_DATA /FILTER=Номер заказа=З-102"));
+    QAction* duplicates = Window->Action(QStringLiteral("ActionDeleteDuplicate"));
+    EXPECT_FALSE(duplicates->isEnabled());
+    Workspace().NewRecord();
+    emit Workspace().TableStateChanged();
+    EXPECT_FALSE(duplicates->isEnabled()) << "not even after a change of the table";
+    ASSERT_TRUE(Workspace().Table().View().HasRecordFilter());
+    auto* clear = Window->findChild<QToolButton*>(QStringLiteral("btnClearRowFilter"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isHidden());
+}
+
+// At the first showing the designer's object inspector is there; "Новый
+// шаблон" goes to the label window before it asks anything.
+TEST_F(TMainWindowTest, TheInspectorShowsAndANewTemplateIsMadeInTheLabelWindow)
+{
+    EXPECT_TRUE(Window->Designer().InspectorAction()->isChecked());
+    EXPECT_TRUE(Window->Designer().Inspector().isVisible());
+    Window->ShowWorkWindow(TfrmMainTavka::wwData);
+    TfrmMainTavka::TWorkWindow during = TfrmMainTavka::wwData;
+    Answer([&](QWidget* dialog) {
+        during = Window->CurrentWorkWindow();
+        Press(dialog, 7);
+    });
+    Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
+    EXPECT_EQ(during, TfrmMainTavka::wwLabel);
 }

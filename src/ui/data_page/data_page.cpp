@@ -379,8 +379,13 @@ void TDataPage::ConnectActions()
         ShowColumnMenu(FGrid->header()->mapToGlobal(pos), FGrid->header()->logicalIndexAt(pos));
     });
     connect(FGrid->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (column < FWorkspace.Table().ColumnCount() && size > 0)
-            FWorkspace.Table().Column(column)->Width = size;
+        // The person's width goes into the table; the grid's own fitting
+        // does not.
+        if (FFitting || column >= FWorkspace.Table().ColumnCount() || size <= 0)
+            return;
+        TDataColumn* dataColumn = FWorkspace.Table().Column(column);
+        dataColumn->Width = size;
+        FFittedWidths.insert(dataColumn, size);
     });
     connect(&table, &TDataTable::ColumnsChanged, this, &TDataPage::ApplyColumns);
     connect(FRows, &QAbstractItemModel::modelReset, this, &TDataPage::ApplyGrouping);
@@ -399,6 +404,7 @@ void TDataPage::ConnectActions()
     connect(&workspace, &TTavkaWorkspace::MoveDataChanged, this, [this](bool move) {
         FGrid->setSortingEnabled(move);
         FGrid->header()->setSectionsClickable(move);
+        RefreshFilterBar();
     });
     connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TDataPage::RefreshFilterBar);
 }
@@ -461,12 +467,22 @@ void TDataPage::SetActive(bool active)
 
 void TDataPage::ApplyColumns()
 {
+    // A column whose width the table set anew (a data load) is fitted to
+    // its caption and the values shown, within bounds; afterwards the
+    // person's own width stays.
+    constexpr int kMinWidth = 40;
+    constexpr int kMaxWidth = 320;
     const TDataTable& table = FWorkspace.Table();
     for (int c = 0; c < table.ColumnCount() && c < FRows->columnCount(); ++c) {
         const TDataColumn* column = table.Column(c);
         FGrid->setColumnHidden(c, !column->Visible);
-        if (FGrid->columnWidth(c) != column->Width && column->Width > 0)
-            FGrid->setColumnWidth(c, column->Width);
+        if (column->Width <= 0 || FFittedWidths.value(column) == column->Width)
+            continue;
+        FFittedWidths.insert(column, column->Width);
+        const int contents = std::max(FGrid->header()->sectionSizeHint(c), static_cast<QAbstractItemView*>(FGrid)->sizeHintForColumn(c)) + 8;
+        FFitting = true;
+        FGrid->setColumnWidth(c, std::clamp(contents, kMinWidth, kMaxWidth));
+        FFitting = false;
     }
 }
 
@@ -577,8 +593,10 @@ void TDataPage::RefreshFilterBar()
     if (view.HasRecordFilter())
         parts.append(_("фильтр команды /FILTER"));
     FFilterText->setText(parts.isEmpty() ? QString() : _("Фильтр: %s", {parts.join(QStringLiteral("; "))}));
-    FClearColumnFilters->setVisible(!view.ColumnFilterCaptions().isEmpty());
-    FClearRowFilter->setVisible(view.HasRecordFilter());
+    // Filters stay as a host set them while it forbids moving the data.
+    const bool mayMove = FWorkspace.MoveData();
+    FClearColumnFilters->setVisible(mayMove && !view.ColumnFilterCaptions().isEmpty());
+    FClearRowFilter->setVisible(mayMove && view.HasRecordFilter());
     FFilterBar->setVisible(!parts.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -12,6 +13,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class TDataColumn;
 class TErrorGroupModel;
 class TfrmMainTavka;
 class TTavkaWorkspace;
@@ -71,6 +73,9 @@ private:
     QLabel* FCountParams = nullptr;
     QToolBar* FToolbar = nullptr;
     QTreeView* FGrid = nullptr;
+    // The table's width of each column when the grid last fitted it.
+    QHash<const TDataColumn*, int> FFittedWidths;
+    bool FFitting = false;
     QWidget* FFilterBar = nullptr;
     QLabel* FFilterText = nullptr;
     QToolButton* FClearColumnFilters = nullptr;

@@ -494,22 +494,24 @@ void TDesignerWindow::EditObject(TLayoutObject* object)
         FUndo->push(new TAttributesCommand(*FDocument, _("Изменение: %s", {name}), changes));
 }
 
-void TDesignerWindow::SelectFirstUsing(const QString& name)
+void TDesignerWindow::SelectByParameterName(const QString& name)
 {
-    const QString bracketed = u'[' + name + u']';
-    for (TObjectItem* item : FScene->ObjectItems()) {
-        const TLayoutObject* object = item->Object();
-        QString text;
-        if (object->Kind() == TObjectKind::Memo)
-            text = static_cast<const TMemoView*>(object)->Text;
-        else if (object->Kind() == TObjectKind::Barcode || object->Kind() == TObjectKind::Barcode2D)
-            text = static_cast<const TBarcodeView*>(object)->Expression;
-        else if (object->Kind() == TObjectKind::Picture)
-            text = static_cast<const TPictureView*>(object)->Expression;
-        if (text.contains(bracketed) || text == name) {
-            FScene->SelectNames({object->Name});
-            FView->ensureVisible(item);
-            return;
-        }
-    }
+    // The first entry of the inspector's object list (the page's objects in
+    // order, by name) that contains the parameter's name.
+    if (name.isEmpty())
+        return;
+    const TReportPage* page = FDocument->Page();
+    if (!page)
+        return;
+    QString found;
+    page->ForEach([&](const TLayoutObject& object) {
+        if (found.isEmpty() && &object != page && object.Kind() != TObjectKind::Raw && object.Name.contains(name))
+            found = object.Name;
+    });
+    if (found.isEmpty())
+        return;
+    FInspectorAction->setChecked(true);
+    FScene->SelectNames({found});
+    if (TObjectItem* item = FScene->ItemOf(found))
+        FView->ensureVisible(item);
 }

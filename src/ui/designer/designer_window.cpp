@@ -129,6 +129,7 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
 
     BuildActions();
     BuildToolbars(dock);
+    FToolbarDock = dock;
     connect(dock, &QWidget::customContextMenuRequested, this,
             [this, dock](const QPoint& pos) { FToolSetting->popup(dock->mapToGlobal(pos)); });
 
@@ -153,7 +154,7 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
         RefreshStatus();
     });
     connect(FUndo, &QUndoStack::cleanChanged, this, [this](bool clean) { emit ModifiedChanged(!clean); });
-    connect(FParams, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { SelectFirstUsing(item->text()); });
+    connect(FParams, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { SelectByParameterName(item->text()); });
 
     connect(&workspace, &TTavkaWorkspace::DesignerReloadRequested, this, &TDesignerWindow::ReloadFromWorkspace);
     connect(&workspace, &TTavkaWorkspace::DesignerSelectionRequested, this,
@@ -570,6 +571,11 @@ void TDesignerWindow::SetActive(bool active)
 {
     if (active)
         FView->setFocus();
+}
+
+int TDesignerWindow::ToolbarsWidth() const
+{
+    return FToolbarDock ? FToolbarDock->sizeHint().width() : 0;
 }
 
 QString TDesignerWindow::ShablonFile() const

@@ -67,6 +67,8 @@ public:
     bool MayClose();
     bool MayReplaceTemplate();
     bool Modified() const;
+    // The width the toolbars need to show every button.
+    int ToolbarsWidth() const;
     // The current template's file (empty for one never saved).
     QString ShablonFile() const;
     void MarkSaved();
@@ -99,8 +101,9 @@ public:
     // its parent's font gets a font of its own).
     void ChangeFont(const std::function<void(class QFont&, int& colour)>& change, const QString& text);
     void EditObject(layout::TLayoutObject* object);
-    // Selects the first object that uses the parameter.
-    void SelectFirstUsing(const QString& name);
+    // A double-click in the parameter list: selects, in the object
+    // inspector, the first object whose name contains the parameter's.
+    void SelectByParameterName(const QString& name);
 
 signals:
     void ModifiedChanged(bool modified);
@@ -124,6 +127,7 @@ private:
     TDesignerView* FView = nullptr;
     TParameterPanel* FParams = nullptr;
     TObjectInspector* FInspector = nullptr;
+    QWidget* FToolbarDock = nullptr;
     TRuler* FTopRuler = nullptr;
     TRuler* FLeftRuler = nullptr;
     QToolBar* FStandardBar = nullptr;

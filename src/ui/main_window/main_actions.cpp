@@ -100,6 +100,9 @@ void TfrmMainTavka::CreateActions()
     on("ActionLoadFromDBF", [&workspace] { workspace.ActionLoadFromDBFExecute(); });
     on("ActionLoadFromTXT", [&workspace] { workspace.ActionLoadFromTXTExecute(); });
     on("ActionNewShablon", [this, &workspace] {
+        // The label window first: the new label is what the person sees
+        // while the question of the standard parameters is asked.
+        ShowWorkWindow(wwLabel);
         if (FDesigner->MayReplaceTemplate())
             workspace.ActionNewShablonExecute();
     });
@@ -264,7 +267,9 @@ void TfrmMainTavka::RefreshAction()
     };
     for (const auto& [name, enabled] : enabling)
         Action(QString::fromLatin1(name))->setEnabled(enabled);
-    Action(QStringLiteral("ActionDeleteDuplicate"))->setEnabled(state.DeleteDuplicate);
+    // A host that forbade moving the data ("/NOMOVE_DATA") prints by
+    // position: deleting duplicates would shift the records it names.
+    Action(QStringLiteral("ActionDeleteDuplicate"))->setEnabled(state.DeleteDuplicate && FWorkspace->MoveData());
     // With no parameter selected these two keep their state.
     if (FDataPage && FDataPage->SelectedPanelTag()) {
         Action(QStringLiteral("ActionDelParam"))->setEnabled(state.DeleteParam);

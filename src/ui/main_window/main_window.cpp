@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -72,6 +73,7 @@ void TfrmMainTavka::ConnectWorkspace()
             [this](const QString& caption) { setWindowTitle(caption + QStringLiteral("[*]")); });
     setWindowTitle((workspace.Caption().isEmpty() ? _("ТОРЕЛ-Тавка 10") : workspace.Caption()) + QStringLiteral("[*]"));
     connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TfrmMainTavka::RefreshAction);
+    connect(&workspace, &TTavkaWorkspace::MoveDataChanged, this, &TfrmMainTavka::RefreshAction);
     connect(&workspace, &TTavkaWorkspace::WorkWindowRequested, this,
             [this](int window) { ShowWorkWindow(window == 0 ? wwLabel : wwData); });
     connect(&workspace, &TTavkaWorkspace::SilentOutputDone, this, &QWidget::showMinimized);
@@ -96,7 +98,15 @@ QAction* TfrmMainTavka::Action(const QString& name) const
 void TfrmMainTavka::RestoreWindowPlacement()
 {
     const TOprionProgram& options = FWorkspace->OptionProgram();
-    resize(std::max(640, options.FWindowWidth), std::max(480, options.FWindowHeight));
+    // Wide enough for every toolbar to show its buttons (none folded
+    // behind "»"), but never beyond the screen.
+    const int toolbars = std::max(FMainToolbar->sizeHint().width(), FDesigner->ToolbarsWidth()) + 16;
+    QSize size(std::max({640, options.FWindowWidth, toolbars}), std::max(480, options.FWindowHeight));
+    if (const QScreen* screen = this->screen()) {
+        const QSize available = screen->availableSize();
+        size = size.boundedTo(available);
+    }
+    resize(size);
     if (options.FWindowState == 2 || FEmbeddedMode)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -115,6 +125,8 @@ void TfrmMainTavka::showEvent(QShowEvent* event)
 void TfrmMainTavka::FirstShow()
 {
     FDesigner->ApplyStoredChoices();
+    // The designer's object inspector shows from the start.
+    FDesigner->InspectorAction()->setChecked(true);
     Guarded([this] { FWorkspace->OpenDefaultShablon(); });
     if (!FStartupText.isEmpty() && FCommandRunner)
         FCommandRunner(FStartupText);
