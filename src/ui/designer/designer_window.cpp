@@ -171,6 +171,8 @@ TDesignerWindow::~TDesignerWindow()
     // their going is no change of the selection to show.
     FDocument->Changed = nullptr;
     disconnect(FScene, nullptr, this, nullptr);
+    // The undo stack says it changed when it goes with unsaved steps.
+    disconnect(FUndo, nullptr, this, nullptr);
 }
 
 QAction* TDesignerWindow::Action(const QString& name) const
