@@ -109,6 +109,22 @@ TEST_F(TDataPageTest, SortingAndBothFiltersWorkTogether)
     EXPECT_TRUE(offered.contains(QStringLiteral("3,2")) && offered.contains(QStringLiteral("16"))) << offered.join(u' ').toStdString();
     EXPECT_EQ(Grid->model()->rowCount(), 7);
 
+    // A column without a filter offers its values all ticked; leaving them
+    // all ticked sets no filter.
+    int unticked = -1;
+    Answer([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("lstItems"));
+        ASSERT_NE(list, nullptr);
+        unticked = 0;
+        for (int i = 0; i < list->count(); ++i)
+            unticked += list->item(i)->checkState() != Qt::Checked;
+        Press(dialog, "btnOk");
+    });
+    Window->DataPage().ChooseColumnFilter(Column(QStringLiteral("Материал")));
+    EXPECT_EQ(unticked, 0);
+    EXPECT_FALSE(Workspace().Table().View().ColumnFilterCaptions().contains(QStringLiteral("Материал")));
+    EXPECT_EQ(Grid->model()->rowCount(), 7);
+
     // "/NOMOVE_DATA": no sorting by the person.
     Window->WMCopyData(QStringLiteral("/NOMOVE_DATA"));
     EXPECT_FALSE(header->sectionsClickable());
@@ -320,4 +336,20 @@ TEST_F(TDataPageTest, ControlsCarryTheirNames)
             found = found || widget->accessibleName() == QLatin1String(name);
         EXPECT_TRUE(found) << name;
     }
+}
+
+// A data file loaded again keeps the rows sorted as the arrow shows.
+TEST_F(TDataPageTest, TheSortArrowAndTheRowsAgreeAfterALoad)
+{
+    QHeaderView* header = Grid->header();
+    const int length = Column(QStringLiteral("Длина детали"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(length) + 5, 5));
+    ASSERT_EQ(Cell(0, QStringLiteral("Длина детали")), QStringLiteral("176"));
+    const QString copy = Path(QStringLiteral("again.tav"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVKA_SOURCE_DIR "/examples/parts.tav"), copy));
+    ASSERT_TRUE(Workspace().OpenDataFile(copy));
+    QTest::qWait(10);
+    const int lengthNow = Column(QStringLiteral("Длина детали"));
+    EXPECT_EQ(header->sortIndicatorSection(), lengthNow);
+    EXPECT_EQ(Cell(0, QStringLiteral("Длина детали")), QStringLiteral("176")) << "sorted again";
 }

@@ -387,6 +387,15 @@ void TDataPage::ConnectActions()
         dataColumn->Width = size;
         FFittedWidths.insert(dataColumn, size);
     });
+    connect(FGrid->header(), &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+        // The sort is remembered by the column's caption: a data file loaded
+        // again makes its columns anew (and the arrow goes with them).
+        const TDataTable& table = FWorkspace.Table();
+        if (section < 0 || section >= table.ColumnCount())
+            return;
+        FSortCaption = table.Column(section)->Caption;
+        FSortOrder = order;
+    });
     connect(&table, &TDataTable::ColumnsChanged, this, &TDataPage::ApplyColumns);
     connect(FRows, &QAbstractItemModel::modelReset, this, &TDataPage::ApplyGrouping);
     connect(FRows, &QAbstractItemModel::modelReset, this, &TDataPage::ApplyColumns);
@@ -407,6 +416,7 @@ void TDataPage::ConnectActions()
         RefreshFilterBar();
     });
     connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TDataPage::RefreshFilterBar);
+    connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TDataPage::KeepSort);
 }
 
 // ---- state ---------------------------------------------------------------------
@@ -483,6 +493,27 @@ void TDataPage::ApplyColumns()
         FFitting = true;
         FGrid->setColumnWidth(c, std::clamp(contents, kMinWidth, kMaxWidth));
         FFitting = false;
+    }
+    KeepSort();
+}
+
+void TDataPage::KeepSort()
+{
+    // After the table was made anew the arrow and the rows agree again:
+    // sorted by the same column, or no arrow while that column is gone.
+    if (FSortCaption.isEmpty() || !FGrid->isSortingEnabled())
+        return;
+    TDataTable& table = FWorkspace.Table();
+    const int column = table.IndexOfColumn(table.FindColumnByName(FSortCaption));
+    QHeaderView* header = FGrid->header();
+    if (column < 0) {
+        // (kept: the column may come back with the next load)
+        if (header->sortIndicatorSection() >= 0)
+            header->setSortIndicator(-1, Qt::AscendingOrder);
+    } else if (header->sortIndicatorSection() != column || header->sortIndicatorOrder() != FSortOrder) {
+        // The arrow went with the old columns: the rows are sorted anew.
+        FGrid->sortByColumn(column, FSortOrder);
+        table.View().invalidate();
     }
 }
 

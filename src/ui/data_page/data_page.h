@@ -60,6 +60,7 @@ private:
     void BuildGrid();
     void ConnectActions();
     void ApplyColumns();
+    void KeepSort();
     void ApplyGrouping();
     void ApplyEditMode(bool on);
     void ShowColumnMenu(const QPoint& globalPos, int column);
@@ -75,6 +76,9 @@ private:
     QTreeView* FGrid = nullptr;
     // The table's width of each column when the grid last fitted it.
     QHash<const TDataColumn*, int> FFittedWidths;
+    // The column the person sorted by, by its caption, and the order.
+    QString FSortCaption;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     bool FFitting = false;
     QWidget* FFilterBar = nullptr;
     QLabel* FFilterText = nullptr;

@@ -125,12 +125,17 @@ bool ChooseColumnFilterValues(const TDataTable& table, const TDataColumn* column
     std::set<QString> distinct;
     for (int record = 0; record < table.RecordCount() && distinct.size() < 10000; ++record)
         distinct.insert(table.DisplayText(record, column));
+    // The values in effect are ticked: every one while the column has no
+    // filter.
     QList<TSelectorItem> items;
     for (const QString& text : distinct)
-        items.append({text.isEmpty() ? _("(пусто)") : text, text, current.contains(text)});
+        items.append({text.isEmpty() ? _("(пусто)") : text, text, current.isEmpty() || current.contains(text)});
     if (!TfrmUniversalSelector::SelectItems(_("Фильтр: %s", {column->Caption}), items, parent))
         return false;
     chosen.clear();
+    // Every value ticked is no filter at all.
+    if (items.size() == static_cast<qsizetype>(distinct.size()))
+        return true;
     for (const TSelectorItem& item : items)
         chosen.append(item.Object.toString());
     return true;
