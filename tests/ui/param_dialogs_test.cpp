@@ -338,7 +338,8 @@ TEST_F(TParamDialogsTest, TheComplexEditorPicksOrdersAndMeasuresMembers)
     };
     select({"Номер заказа", "Ширина детали"});
     editor.MoveRight();
-    EXPECT_EQ(Lines(editor.MemberList()), (QStringList{QStringLiteral("Номер заказа=1"), QStringLiteral("Ширина детали=1")}));
+    EXPECT_EQ(Lines(editor.MemberList()), (QStringList{QStringLiteral("Номер заказа=5"), QStringLiteral("Ширина детали=4")}))
+        << "each as long as its longest value in the table: nothing is cut unasked";
     EXPECT_TRUE(all->findItems(QStringLiteral("Номер заказа"), Qt::MatchExactly).isEmpty());
     // A constant stays to be added again.
     select({"Разделитель"});
@@ -354,8 +355,8 @@ TEST_F(TParamDialogsTest, TheComplexEditorPicksOrdersAndMeasuresMembers)
     members->setCurrentItem(members->topLevelItem(0), 1);
     QTest::keyClick(members, Qt::Key_Down, Qt::ControlModifier);
     QTest::keyClick(members, Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_EQ(Lines(members), (QStringList{QStringLiteral("Разделитель=1"), QStringLiteral("Номер заказа=1"),
-                                           QStringLiteral("Разделитель=1"), QStringLiteral("Ширина детали=1")}));
+    EXPECT_EQ(Lines(members), (QStringList{QStringLiteral("Разделитель=1"), QStringLiteral("Номер заказа=5"),
+                                           QStringLiteral("Разделитель=1"), QStringLiteral("Ширина детали=4")}));
     EXPECT_EQ(members->currentItem(), members->topLevelItem(2));
     QTest::keyClick(members, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(members->topLevelItemCount(), 3);

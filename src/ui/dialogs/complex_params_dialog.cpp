@@ -7,6 +7,8 @@
 #include "message_service.h"
 #include "param_preview.h"
 #include "domain/files/localization.h"
+#include "domain/common/system_locale.h"
+#include "domain/params/fixed_param.h"
 #include "domain/files/program_options.h"
 #include "domain/params/complex_param.h"
 #include "domain/params/param_list.h"
@@ -18,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDate>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -494,6 +497,22 @@ void TfrmEditComplParam::accept()
     QDialog::accept();
 }
 
+int TfrmEditComplParam::LongestValue(const QString& name) const
+{
+    // A member starts as long as the longest value it has in the table: no
+    // value is cut before the person decides so.
+    if (IsPrintDateName(name))
+        return static_cast<int>(TSystemLocale::ShortDate(QDate::currentDate()).size());
+    const TParamTag* param = FWorkspace.Params().ParamByName(name);
+    if (!param)
+        return 1;
+    qsizetype longest = 1;
+    const int records = FWorkspace.Table().RecordCount();
+    for (int record = 0; record < records; ++record)
+        longest = std::max(longest, param->GetValues(record).size());
+    return static_cast<int>(std::min<qsizetype>(longest, kMaxMemberLength));
+}
+
 void TfrmEditComplParam::MoveRight()
 {
     QList<int> rows;
@@ -505,7 +524,7 @@ void TfrmEditComplParam::MoveRight()
     const TParamList& params = FWorkspace.Params();
     for (int row : rows) {
         const QString name = FAll->item(row)->text();
-        AddMemberLine(0, name, QStringLiteral("1"));
+        AddMemberLine(0, name, QString::number(LongestValue(name)));
         const TParamTag* param = params.ParamByName(name);
         if (param && param->TypeParam() != tpConstant)
             delete FAll->takeItem(row);

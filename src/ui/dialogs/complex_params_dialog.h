@@ -79,6 +79,8 @@ public:
     void MoveLeft();  // the current member goes back to "Все параметры"
     void MoveUp();
     void MoveDown();
+    // A new member's length: the longest value of the parameter in the table.
+    int LongestValue(const QString& name) const;
 
     QListWidget* AllParams() const { return FAll; }
     QTreeWidget* MemberList() const { return FMembers; }
