@@ -107,6 +107,26 @@ TEST_F(TDataExchangeTest, TheExportWritesTheDialogsColumnsRowsAndOrder)
     EXPECT_TRUE(Workspace().Table().View().ColumnFilterCaptions().isEmpty()) << "the data window keeps its view";
 }
 
+// A path typed into the file box is taken, ".csv" added when it has no
+// extension.
+TEST_F(TDataExchangeTest, ATypedExportFileIsTaken)
+{
+    const QString typed = Path(QStringLiteral("typed"));
+    Answer([&](QWidget* window) {
+        auto* dialog = qobject_cast<TfrmExportToCSV*>(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->FileEdit()->setFocus();
+        QTest::keyClicks(dialog->FileEdit(), typed);
+        EXPECT_EQ(dialog->FileEdit()->text(), typed) << "the box takes typing";
+        Answer([](QWidget* box) { Press(box, 7); }); // no settings file
+        Answer([](QWidget* box) { Press(box, 1); }); // "Данные экспортированы ..."
+        Press(window, "btnOk");
+    });
+    Window->Action(QStringLiteral("ActionExportToCSV"))->trigger();
+    EXPECT_EQ(Seen.last(), QStringLiteral("Данные экспортированы в файл %1.csv").arg(typed));
+    EXPECT_EQ(Lines(typed + QStringLiteral(".csv")).size(), 40);
+}
+
 TEST_F(TDataExchangeTest, SettingsFilesKeepTheColumnChoiceAndComeBackByThemselves)
 {
     const QString settings = Path(QStringLiteral("export.xml"));

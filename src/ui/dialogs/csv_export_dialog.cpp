@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -68,7 +69,8 @@ TfrmExportToCSV::TfrmExportToCSV(TTavkaWorkspace& workspace, QWidget* parent)
     FFile = new QLineEdit(fileBox);
     FFile->setObjectName(QStringLiteral("edExportFile"));
     FFile->setAccessibleName(_("Файл для экспорта"));
-    FFile->setReadOnly(true);
+    // Typed or chosen with the button.
+    connect(FFile, &QLineEdit::textEdited, this, [this] { FIsSettingChange = true; });
     auto* browse = new QToolButton(fileBox);
     browse->setObjectName(QStringLiteral("btnExportFile"));
     browse->setText(QStringLiteral("..."));
@@ -276,11 +278,25 @@ bool TfrmExportToCSV::LoadSettingExport(const QString& fileName)
     return true;
 }
 
+QString TfrmExportToCSV::ExportPath() const
+{
+    // A typed name: in the home folder when it names no folder, ".csv"
+    // when it has no extension.
+    QString path = FFile->text().trimmed();
+    if (path.isEmpty())
+        return path;
+    if (QFileInfo(path).isRelative())
+        path = QDir::home().filePath(path);
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    return QDir::cleanPath(path);
+}
+
 TCsvExportRequest TfrmExportToCSV::Request() const
 {
     const TDataTable& table = FWorkspace.Table();
     TCsvExportRequest request;
-    request.Path = FFile->text();
+    request.Path = ExportPath();
     request.Delimiter = FDelimiter->text().isEmpty() ? QChar(u';') : FDelimiter->text().at(0);
     request.Header = FTitle->isChecked();
     request.Transliterate = FTranslate->isChecked();
@@ -301,10 +317,10 @@ bool TfrmExportToCSV::ExportData()
     const TCsvExportResult result = ExportCsv(FWorkspace.Table(), FWorkspace.Params(), Request());
     QApplication::restoreOverrideCursor();
     if (!result.Ok) {
-        TDialogs::ErrBox(_("Не удалось записать файл %s: %s", {FFile->text(), result.Error}));
+        TDialogs::ErrBox(_("Не удалось записать файл %s: %s", {ExportPath(), result.Error}));
         return false;
     }
-    QString message = _("Данные экспортированы в файл %s", {FFile->text()});
+    QString message = _("Данные экспортированы в файл %s", {ExportPath()});
     if (result.AlteredValues > 0)
         message += QStringLiteral("\n\n") +
                    _("В %d значениях есть знаки, которых нет в кодовой странице %s: они записаны как «?».",
@@ -315,10 +331,11 @@ bool TfrmExportToCSV::ExportData()
 
 void TfrmExportToCSV::accept()
 {
-    if (FFile->text().isEmpty()) {
+    if (FFile->text().trimmed().isEmpty()) {
         TDialogs::ErrBox(_("Выберите файл для экспорта"));
         return;
     }
+    FFile->setText(ExportPath());
     if (FDelimiter->text().isEmpty()) {
         TDialogs::ErrBox(_("Введите разделитель столбцов"));
         return;

@@ -43,6 +43,8 @@ public:
     // The request ExportData writes: the shown columns in their order and
     // the grid's rows in their order.
     TCsvExportRequest Request() const;
+    // The file to write, from the name typed or chosen.
+    QString ExportPath() const;
     bool IsSettingChange() const { return FIsSettingChange; }
 
     QTreeView* Grid() const { return FGrid; }
