@@ -13,7 +13,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QAccessible>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -328,14 +330,23 @@ TEST_F(TDataPageTest, ACheckGroupsTheRowsUnderTheirErrors)
     EXPECT_EQ(Window->DataPage().SelectedRecords(), std::vector<int>({2}));
 }
 
-TEST_F(TDataPageTest, ControlsCarryTheirNames)
+// Tests find the controls by their names; assistive tools read words a
+// person would say: the window's title, a label's text, a list's caption.
+TEST_F(TDataPageTest, ControlsCarryTheirNamesAndAreReadInWords)
 {
-    for (const char* name : {"DateGrid", "lbParamsData", "lblSum", "lblCountParams", "tbData"}) {
-        bool found = false;
-        for (QWidget* widget : Window->findChildren<QWidget*>())
-            found = found || widget->accessibleName() == QLatin1String(name);
-        EXPECT_TRUE(found) << name;
+    for (const char* name : {"DateGrid", "lbParamsData", "lblSum", "lblCountParams", "tbData", "DataViewFooter"}) {
+        QWidget* widget = Window->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(widget, nullptr) << name;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr) << name;
+        const QString spoken = accessible->text(QAccessible::Name);
+        EXPECT_FALSE(spoken.isEmpty()) << name;
+        EXPECT_NE(spoken, QString::fromLatin1(name));
+        EXPECT_TRUE(spoken.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")))) << name << ": " << spoken.toStdString();
     }
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Window.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text(QAccessible::Name), Window->windowTitle().remove(QStringLiteral("[*]")));
 }
 
 // A data file loaded again keeps the rows sorted as the arrow shows.

@@ -150,12 +150,10 @@ TDataPage::TDataPage(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget*
     rightLayout->addWidget(FGrid, 1);
     FFooter = new QLabel(right);
     FFooter->setObjectName(QStringLiteral("DataViewFooter"));
-    FFooter->setAccessibleName(QStringLiteral("DataViewFooter"));
     FFooter->setFrameShape(QFrame::StyledPanel);
     rightLayout->addWidget(FFooter);
     FSum = new QLabel(right);
     FSum->setObjectName(QStringLiteral("lblSum"));
-    FSum->setAccessibleName(QStringLiteral("lblSum"));
     rightLayout->addWidget(FSum);
     splitter->addWidget(panel);
     splitter->addWidget(right);
@@ -181,7 +179,7 @@ void TDataPage::BuildPanel(QWidget* panel)
     layout->addWidget(caption);
     FParams = new QListView(panel);
     FParams->setObjectName(QStringLiteral("lbParamsData"));
-    FParams->setAccessibleName(QStringLiteral("lbParamsData"));
+    FParams->setAccessibleName(_("Параметры"));
     FParams->setModel(&FWorkspace.Table().Panel());
     FParams->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FParams->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -189,14 +187,13 @@ void TDataPage::BuildPanel(QWidget* panel)
     layout->addWidget(FParams, 1);
     FCountParams = new QLabel(panel);
     FCountParams->setObjectName(QStringLiteral("lblCountParams"));
-    FCountParams->setAccessibleName(QStringLiteral("lblCountParams"));
     layout->addWidget(FCountParams);
 }
 
 void TDataPage::BuildToolbar()
 {
     FToolbar->setObjectName(QStringLiteral("tbData"));
-    FToolbar->setAccessibleName(QStringLiteral("tbData"));
+    FToolbar->setAccessibleName(_("Панель данных"));
     FToolbar->setIconSize(QSize(16, 16));
     auto action = [this](const char* name) { return FWindow.Action(QString::fromLatin1(name)); };
     auto withText = [this](QAction* item, QStyle::StandardPixmap icon) {
@@ -261,7 +258,7 @@ void TDataPage::BuildGrid()
 
     FGrid = new TDataGrid(this);
     FGrid->setObjectName(QStringLiteral("DateGrid"));
-    FGrid->setAccessibleName(QStringLiteral("DateGrid"));
+    FGrid->setAccessibleName(_("Таблица данных"));
     FGrid->setModel(FRows);
     FGrid->setUniformRowHeights(true);
     FGrid->setAllColumnsShowFocus(true);

@@ -114,7 +114,6 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
     grid->addWidget(FView, 1, 1);
     FStatus = new QLabel(canvas);
     FStatus->setObjectName(QStringLiteral("DesignerStatus"));
-    FStatus->setAccessibleName(QStringLiteral("DesignerStatus"));
     FStatus->setContentsMargins(4, 2, 4, 2);
     grid->addWidget(FStatus, 2, 0, 1, 2);
 

@@ -40,7 +40,7 @@ TParameterPanel::TParameterPanel(QWidget* parent)
     : QListWidget(parent)
 {
     setObjectName(QStringLiteral("lstParams"));
-    setAccessibleName(QStringLiteral("lstParams"));
+    setAccessibleName(_("Параметры"));
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -45,7 +45,7 @@ TfrmConstantParams::TfrmConstantParams(TTavkaWorkspace& workspace, const QString
     layout->addWidget(toolbar);
     FList = new QTreeWidget(this);
     FList->setObjectName(QStringLiteral("lstParams"));
-    FList->setAccessibleName(QStringLiteral("lstParams"));
+    FList->setAccessibleName(_("Постоянные параметры"));
     FList->setHeaderLabels({_("Название"), _("Значение")});
     FList->setRootIsDecorated(false);
     FList->setUniformRowHeights(true);

@@ -160,7 +160,7 @@ void TfrmMainTavka::CreateMainToolbar()
 {
     FMainToolbar = new QToolBar(QStringLiteral("MainToolbar"), this);
     FMainToolbar->setObjectName(QStringLiteral("MainToolbar"));
-    FMainToolbar->setAccessibleName(QStringLiteral("MainToolbar"));
+    FMainToolbar->setAccessibleName(_("Панель команд"));
     FMainToolbar->setMovable(false);
     FMainToolbar->setFloatable(false);
     FMainToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);

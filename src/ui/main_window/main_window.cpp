@@ -30,7 +30,6 @@ TfrmMainTavka::TfrmMainTavka(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMainTavka"));
     setWindowTitle(_("ТОРЕЛ-Тавка 10"));
-    setAccessibleName(QStringLiteral("frmMainTavka"));
 
     // The settings are read and the language set before any text is made.
     FWorkspace = std::make_unique<TTavkaWorkspace>(*this);

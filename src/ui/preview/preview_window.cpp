@@ -104,7 +104,6 @@ TPreviewWindow::TPreviewWindow(const TPreparedReport& report, TTavkaWorkspace& w
     layout->addWidget(splitter, 1);
     FStatus = new QLabel(this);
     FStatus->setObjectName(QStringLiteral("PreviewStatus"));
-    FStatus->setAccessibleName(QStringLiteral("PreviewStatus"));
     FStatus->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(FStatus);
     BuildToolbar(toolbar);
