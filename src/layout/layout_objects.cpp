@@ -1,6 +1,7 @@
 #include "layout_objects.h"
 
 #include "attribute_io.h"
+#include "part_sketch.h"
 #include "document_limits.h"
 #include "picture_data.h"
 #include "units.h"
@@ -126,6 +127,7 @@ bool TLayoutObject::IsView() const
     case TObjectKind::Picture:
     case TObjectKind::Shape:
     case TObjectKind::Line:
+    case TObjectKind::PartSketch:
         return true;
     default:
         return false;
@@ -779,6 +781,7 @@ std::unique_ptr<TLayoutObject> CreateLayoutObject(const QString& className)
         {QStringLiteral("TfrxPictureView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TPictureView>(); }},
         {QStringLiteral("TfrxShapeView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TShapeView>(); }},
         {QStringLiteral("TfrxLineView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TLineView>(); }},
+        {QStringLiteral("TfrxPartSketchView"), [](const QString&) -> std::unique_ptr<TLayoutObject> { return std::make_unique<TPartSketchView>(); }},
     };
     static const QStringList bands = {
         QStringLiteral("TfrxMasterData"), QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),

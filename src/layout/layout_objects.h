@@ -35,7 +35,8 @@ enum class TObjectKind {
     Picture,
     Shape,
     Line,
-    Raw, // an element this engine does not interpret
+    PartSketch, // the part drawn to scale with its banded edges
+    Raw,        // an element this engine does not interpret
 };
 
 struct TFrame
@@ -89,7 +90,7 @@ public:
     void ForEach(const std::function<void(const TLayoutObject&)>& f) const;
 
     QPointF AbsolutePosition() const;
-    bool IsView() const; // memo, barcodes, picture, shape, line
+    bool IsView() const; // memo, barcodes, picture, shape, line, part sketch
     std::unique_ptr<TLayoutObject> Clone() const;
 
     // Serialization: an attribute this kind understands (false: keep it

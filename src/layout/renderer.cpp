@@ -1,5 +1,8 @@
 #include "renderer.h"
 
+#include "paint_helpers.h"
+#include "part_sketch_paint.h"
+
 #include "units.h"
 
 #include <QFileInfo>
@@ -15,8 +18,6 @@
 
 namespace layout {
 
-namespace {
-
 QFont MakeFont(const TFontSpec& spec, bool useDefault)
 {
     const TFontSpec effective = useDefault ? TFontSpec() : spec;
@@ -31,7 +32,7 @@ QFont MakeFont(const TFontSpec& spec, bool useDefault)
     return font;
 }
 
-Qt::PenStyle PenStyle(const QString& style)
+static Qt::PenStyle PenStyle(const QString& style)
 {
     if (style == QLatin1String("fsDash"))
         return Qt::DashLine;
@@ -73,6 +74,8 @@ void PaintFrame(QPainter& painter, const QRectF& rect, const TFrame& frame)
     if (frame.Typ & 8)
         painter.drawLine(rect.bottomLeft(), rect.bottomRight());
 }
+
+namespace {
 
 // Rotates the painter so that a box of the object's size, turned by the
 // rotation (counter-clockwise degrees), is drawn at (0, 0); returns the
@@ -573,6 +576,19 @@ void PaintObject(QPainter& painter, const TLayoutObject& object, TRenderContext&
     case TObjectKind::Line:
         PaintLine(painter, static_cast<const TLineView&>(object));
         break;
+    case TObjectKind::PartSketch: {
+        const auto& sketch = static_cast<const TPartSketchView&>(object);
+        // The designer showing parameter names shows a sample part.
+        const bool sample = context.Purpose == TPaintPurpose::Designer && !context.Resolve;
+        const TSketchData data = sample ? SampleSketch() : EvaluateSketch(sketch, [&context](const QString& expression) {
+            return context.TextTemplate(expression).Expand(context.Resolve);
+        });
+        if (!data.Valid() && !sample)
+            context.Issues.push_back({sketch.Name, QStringLiteral("the part's size is not a number (\"%1\" x \"%2\")")
+                                                       .arg(data.LengthText, data.WidthText)});
+        PaintPartSketch(painter, sketch, data);
+        break;
+    }
     default:
         break;
     }

@@ -1,0 +1,220 @@
+#include "part_sketch_paint.h"
+
+#include "paint_helpers.h"
+#include "units.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace layout {
+
+namespace {
+
+constexpr double kShortestSide = 0.12; // of the long one, whatever the part
+constexpr double kHairlineMm = 0.15;
+constexpr double kMediumMm = 0.4;
+constexpr double kHeavyMm = 0.8;
+
+QPen EdgePen(TEdgeWeight weight)
+{
+    QPen pen(Qt::black);
+    pen.setWidthF(MmToUnits(EdgeLineMm(weight)));
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// A text centred on a point, turned by the angle (degrees, clockwise).
+void DrawCentredText(QPainter& painter, const QString& text, const QPointF& centre, double angle)
+{
+    const QFontMetricsF metrics(painter.font());
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(angle);
+    const double width = metrics.horizontalAdvance(text);
+    painter.drawText(QPointF(-width / 2, (metrics.ascent() - metrics.descent()) / 2), text);
+    painter.restore();
+}
+
+// Two short slanted strokes across a long side, where a part too narrow
+// for the scale is drawn wider than it is.
+void DrawBreakMark(QPainter& painter, const QPointF& at, bool horizontalSide, double size)
+{
+    painter.save();
+    const QPointF step = horizontalSide ? QPointF(size * 0.35, 0) : QPointF(0, size * 0.35);
+    const QPointF across = horizontalSide ? QPointF(size * 0.25, size) : QPointF(size, size * 0.25);
+    // A gap in the side, then the strokes.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const QRectF gap = horizontalSide ? QRectF(at.x() - step.x(), at.y() - size / 2, 2 * step.x(), size)
+                                      : QRectF(at.x() - size / 2, at.y() - step.y(), size, 2 * step.y());
+    painter.drawRect(gap);
+    QPen pen(Qt::black);
+    pen.setWidthF(MmToUnits(kHairlineMm));
+    painter.setPen(pen);
+    for (const QPointF& centre : {at - step, at + step})
+        painter.drawLine(centre - across / 2, centre + across / 2);
+    painter.restore();
+}
+
+void DrawArrow(QPainter& painter, const QPointF& from, const QPointF& to, double head)
+{
+    QPen pen(Qt::black);
+    pen.setWidthF(MmToUnits(0.25));
+    painter.setPen(pen);
+    painter.drawLine(from, to);
+    const QPointF direction = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+    const QPointF normal(-direction.y(), direction.x());
+    painter.setBrush(Qt::black);
+    for (const auto& [tip, back] : {std::pair{to, -direction}, std::pair{from, direction}}) {
+        QPainterPath path;
+        path.moveTo(tip);
+        path.lineTo(tip + back * head + normal * head * 0.45);
+        path.lineTo(tip + back * head - normal * head * 0.45);
+        path.closeSubpath();
+        painter.drawPath(path);
+    }
+}
+
+void PaintUnknown(QPainter& painter, const QRectF& box)
+{
+    const double side = std::min(box.width(), box.height()) * 0.8;
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.setPen(EdgePen(TEdgeWeight::None));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(square);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, static_cast<int>(side * 0.6)));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(Qt::red));
+    painter.drawText(square, Qt::AlignCenter, QStringLiteral("?"));
+}
+
+} // namespace
+
+double EdgeLineMm(TEdgeWeight weight)
+{
+    switch (weight) {
+    case TEdgeWeight::Heavy:
+        return kHeavyMm;
+    case TEdgeWeight::Medium:
+        return kMediumMm;
+    case TEdgeWeight::None:
+        break;
+    }
+    return kHairlineMm;
+}
+
+void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSketchData& data)
+{
+    const QRectF rect(sketch.Left, sketch.Top, sketch.Width, sketch.Height);
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    const QFont font = MakeFont(sketch.Font, false);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double textRoom = metrics.height() * 1.15;
+    // Room outside the outline for the designations and the heaviest line.
+    const double lineRoom = MmToUnits(kHeavyMm) / 2;
+    const double codeRoom = sketch.ShowCodes ? textRoom : 0;
+    const QRectF available = rect.adjusted(codeRoom + lineRoom, codeRoom + lineRoom, -codeRoom - lineRoom, -codeRoom - lineRoom);
+    if (available.width() <= 0 || available.height() <= 0) {
+        painter.restore();
+        return;
+    }
+    if (!data.Valid()) {
+        PaintUnknown(painter, available);
+        painter.restore();
+        PaintFrame(painter, rect, sketch.Frame);
+        return;
+    }
+
+    // To scale with the aspect kept; a side under 12 % of the other drawn
+    // at 12 %, with break marks on the long sides.
+    const bool lengthLonger = data.Length >= data.Width;
+    const double ratio = std::min(data.Length, data.Width) / std::max(data.Length, data.Width);
+    const bool broken = ratio < kShortestSide;
+    const double shown = std::max(ratio, kShortestSide);
+    const double unitsX = lengthLonger ? 1 : shown;
+    const double unitsY = lengthLonger ? shown : 1;
+    const double scale = std::min(available.width() / unitsX, available.height() / unitsY);
+    const QSizeF size(unitsX * scale, unitsY * scale);
+    const QRectF outline(available.center().x() - size.width() / 2, available.center().y() - size.height() / 2,
+                         size.width(), size.height());
+    PaintFill(painter, outline, sketch.FillColor);
+
+    const TSketchEdge& left = sketch.Mirror ? data.W2 : data.W1;
+    const TSketchEdge& right = sketch.Mirror ? data.W1 : data.W2;
+    // Hairlines first: a banded edge's line lies over the corners.
+    const struct
+    {
+        const TSketchEdge& Edge;
+        QLineF Line;
+        QPointF CodeAt;
+        double CodeAngle;
+    } edges[] = {
+        {data.L1, QLineF(outline.topLeft(), outline.topRight()),
+         QPointF(outline.center().x(), outline.top() - lineRoom - textRoom / 2), 0},
+        {data.L2, QLineF(outline.bottomLeft(), outline.bottomRight()),
+         QPointF(outline.center().x(), outline.bottom() + lineRoom + textRoom / 2), 0},
+        {left, QLineF(outline.topLeft(), outline.bottomLeft()),
+         QPointF(outline.left() - lineRoom - textRoom / 2, outline.center().y()), -90},
+        {right, QLineF(outline.topRight(), outline.bottomRight()),
+         QPointF(outline.right() + lineRoom + textRoom / 2, outline.center().y()), 90},
+    };
+    for (const TEdgeWeight pass : {TEdgeWeight::None, TEdgeWeight::Medium, TEdgeWeight::Heavy}) {
+        for (const auto& edge : edges) {
+            if (edge.Edge.Weight != pass)
+                continue;
+            painter.setPen(EdgePen(pass));
+            painter.drawLine(edge.Line);
+        }
+    }
+    if (broken) {
+        const double mark = MmToUnits(2.5);
+        if (lengthLonger) {
+            DrawBreakMark(painter, QPointF(outline.center().x(), outline.top()), true, mark);
+            DrawBreakMark(painter, QPointF(outline.center().x(), outline.bottom()), true, mark);
+        } else {
+            DrawBreakMark(painter, QPointF(outline.left(), outline.center().y()), false, mark);
+            DrawBreakMark(painter, QPointF(outline.right(), outline.center().y()), false, mark);
+        }
+    }
+
+    painter.setPen(ToQColor(sketch.Font.Color));
+    if (sketch.ShowCodes) {
+        for (const auto& edge : edges) {
+            if (edge.Edge.Weight != TEdgeWeight::None)
+                DrawCentredText(painter, edge.Edge.Code, edge.CodeAt, edge.CodeAngle);
+        }
+    }
+    if (sketch.ShowSizes) {
+        // Inside the outline, along the top and the left side, where there
+        // is room for them.
+        const double inset = lineRoom + textRoom / 2;
+        if (outline.height() > 2 * textRoom && metrics.horizontalAdvance(data.LengthText) < outline.width() - 2 * textRoom)
+            DrawCentredText(painter, data.LengthText, QPointF(outline.center().x(), outline.top() + inset), 0);
+        if (outline.width() > 2 * textRoom && metrics.horizontalAdvance(data.WidthText) < outline.height() - 2 * textRoom)
+            DrawCentredText(painter, data.WidthText, QPointF(outline.left() + inset, outline.center().y()), -90);
+    }
+    if (data.Grain != TGrain::None) {
+        const double head = std::min(MmToUnits(1.5), std::min(outline.width(), outline.height()) / 4);
+        const QPointF centre = outline.center();
+        if (data.Grain == TGrain::AlongLength) {
+            const double half = outline.width() * 0.3;
+            DrawArrow(painter, centre - QPointF(half, 0), centre + QPointF(half, 0), head);
+        } else {
+            const double half = outline.height() * 0.3;
+            DrawArrow(painter, centre - QPointF(0, half), centre + QPointF(0, half), head);
+        }
+    }
+    painter.restore();
+    PaintFrame(painter, rect, sketch.Frame);
+}
+
+} // namespace layout
