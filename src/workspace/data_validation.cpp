@@ -13,6 +13,7 @@
 #include "domain/table/data_table.h"
 #include "layout/barcodes.h"
 #include "layout/layout_objects.h"
+#include "layout/part_sketch.h"
 #include "layout/renderer.h"
 #include "layout/text_template.h"
 
@@ -65,6 +66,18 @@ void TTavkaWorkspace::ReportProblem(const QString& text)
         AddToLog(text);
     else
         FUI.ErrBox(text);
+}
+
+std::vector<const layout::TPartSketchView*> TTavkaWorkspace::FindAllPartSketches() const
+{
+    std::vector<const layout::TPartSketchView*> sketches;
+    if (const layout::TReportPage* page = FShablon->FirstReportPage()) {
+        page->ForEach([&sketches](const layout::TLayoutObject& object) {
+            if (object.Kind() == layout::TObjectKind::PartSketch)
+                sketches.push_back(static_cast<const layout::TPartSketchView*>(&object));
+        });
+    }
+    return sketches;
 }
 
 std::vector<layout::TBarcodeView*> TTavkaWorkspace::FindAllBarcode() const
@@ -267,6 +280,27 @@ void TTavkaWorkspace::ActionShowErrorDataExecute(bool beforePrint)
                         break;
                     }
                 }
+            }
+        }
+
+        // Part sketches whose length or width is not a size: drawn as a "?",
+        // an error of the record like a barcode that cannot be made.
+        for (const layout::TPartSketchView* sketch : FindAllPartSketches()) {
+            const layout::TTextTemplate length(sketch->LengthExpr);
+            const layout::TTextTemplate width(sketch->WidthExpr);
+            for (int record = 0; record < records; ++record) {
+                const layout::TVariableResolver resolve = [this, record](const QString& name, QString& value) {
+                    return RecordValue(record, name, value);
+                };
+                double millimetres = 0;
+                const QString lengthText = length.Expand(resolve);
+                if (!layout::ParseSketchSize(lengthText, millimetres)) {
+                    fail(record, _("Ошибка: Эскиз детали %s: длина «%s» не число", {sketch->Name, lengthText}));
+                    continue;
+                }
+                const QString widthText = width.Expand(resolve);
+                if (!layout::ParseSketchSize(widthText, millimetres))
+                    fail(record, _("Ошибка: Эскиз детали %s: ширина «%s» не число", {sketch->Name, widthText}));
             }
         }
 

@@ -22,6 +22,7 @@ namespace pugi { class xml_node; }
 namespace layout {
 class TBarcodeView;
 class TLayoutReport;
+class TPartSketchView;
 class TPreparedReport;
 } // namespace layout
 class TOprionProgram;
@@ -218,6 +219,8 @@ public:
     bool CheckParamInLabel();
     // The barcode elements of the label page, in element order.
     std::vector<layout::TBarcodeView*> FindAllBarcode() const;
+    // The part sketches of the label page, in element order.
+    std::vector<const layout::TPartSketchView*> FindAllPartSketches() const;
     // "Проверить правильность данных": writes each record's result into
     // the error column and groups the view by it when something was found;
     // says what it found (before a print the question of the print does).

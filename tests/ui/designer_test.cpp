@@ -11,11 +11,13 @@
 #include "ui/designer/parameter_panel.h"
 #include "domain/table/data_table.h"
 #include "layout/layout_xml.h"
+#include "layout/part_sketch.h"
 #include "layout/print_layout.h"
 #include "layout/report_output.h"
 #include "layout/units.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -529,4 +531,38 @@ TEST_F(TDesignerTest, ADoubleClickedParameterSelectsAnObjectOfThatName)
     EXPECT_EQ(Designer->Scene().SelectedNames(), QStringList{QStringLiteral("Материал2")});
     EXPECT_TRUE(Designer->InspectorAction()->isChecked());
     EXPECT_EQ(Designer->Inspector().ObjectList()->currentText(), QStringLiteral("Материал2"));
+}
+
+// A part sketch inserted from its tool starts with the standard cutting
+// parameters; the inspector offers the parameters for its expressions and
+// edits them with undo.
+TEST_F(TDesignerTest, APartSketchIsInsertedAndEditedInTheInspector)
+{
+    LoadExample();
+    QAction* tool = Designer->findChild<QAction*>(QStringLiteral("InsertPartSketch"));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->icon().isNull());
+    Designer->InsertObject(TInsertTool::PartSketch, QRectF(MmToUnits(2), MmToUnits(2), MmToUnits(40), MmToUnits(25)));
+    const QStringList selected = Designer->Scene().SelectedNames();
+    ASSERT_EQ(selected.size(), 1);
+    auto* sketch = dynamic_cast<TPartSketchView*>(Object(selected.front()));
+    ASSERT_NE(sketch, nullptr);
+    EXPECT_EQ(sketch->LengthExpr, QStringLiteral("[Длина детали]"));
+    EXPECT_EQ(sketch->EdgeW2Thick, QStringLiteral("[Кромка W2 толщ.]"));
+
+    Designer->InspectorAction()->setChecked(true);
+    auto* grain = qobject_cast<QComboBox*>(Designer->Inspector().EditorOf(QStringLiteral("GrainExpr")));
+    ASSERT_NE(grain, nullptr);
+    EXPECT_GE(grain->findText(QStringLiteral("[Материал]")), 0) << "the parameters are offered";
+    grain->setCurrentIndex(grain->findText(QStringLiteral("[Материал]")));
+    emit grain->activated(grain->currentIndex());
+    EXPECT_EQ(sketch->GrainExpr, QStringLiteral("[Материал]"));
+    auto* mirror = qobject_cast<QCheckBox*>(Designer->Inspector().EditorOf(QStringLiteral("Mirror")));
+    ASSERT_NE(mirror, nullptr);
+    mirror->click();
+    EXPECT_TRUE(sketch->Mirror);
+    Designer->UndoStack().undo();
+    Designer->UndoStack().undo();
+    EXPECT_FALSE(sketch->Mirror);
+    EXPECT_TRUE(sketch->GrainExpr.isEmpty());
 }

@@ -119,9 +119,14 @@ TEST_F(TParamDialogsTest, TheTypingAidOffersNamesValuesOrNothing)
         {QStringLiteral("([Материал] = хдф"), teValue, {QStringLiteral("ХДФ белый")}, QStringLiteral("([Материал] = ХДФ белый")},
         {QStringLiteral("([Нет такого] = "), teValue, {QStringLiteral("-")}, QString()},
         {QStringLiteral("and (Мат"), teFindParam, {QStringLiteral("Материал")}, QStringLiteral("and ([Материал]")},
-        {QStringLiteral("([кромка w"), teFindParam, {QStringLiteral("Кромка W1 обозн."), QStringLiteral("Кромка W2 обозн.")},
+        {QStringLiteral("([кромка w"), teFindParam,
+         {QStringLiteral("Кромка W1 обозн."), QStringLiteral("Кромка W2 обозн."), QStringLiteral("Кромка W1 толщ."),
+          QStringLiteral("Кромка W2 толщ.")},
          QStringLiteral("([Кромка W1 обозн.]")},
-        {QStringLiteral("Толщ"), teFindParam, {QStringLiteral("Толщина")}, QStringLiteral("[Толщина]")},
+        {QStringLiteral("Толщ"), teFindParam,
+         {QStringLiteral("Толщина"), QStringLiteral("Кромка L1 толщ."), QStringLiteral("Кромка L2 толщ."),
+          QStringLiteral("Кромка W1 толщ."), QStringLiteral("Кромка W2 толщ.")},
+         QStringLiteral("[Толщина]")},
     };
     for (const TCase& item : cases) {
         SCOPED_TRACE(item.Text.toStdString());

@@ -5,6 +5,7 @@
 #include "domain/table/data_table.h"
 #include "domain/table/data_view.h"
 #include "layout/layout_objects.h"
+#include "layout/part_sketch.h"
 #include "layout/printer_service.h"
 #include "layout/units.h"
 #include "support/qt_print.h"
@@ -220,6 +221,25 @@ TEST_F(PrintRunTest, ANeverSavedTemplatePrintsAsDesigned)
     const QString text = RunTool(QStringLiteral("pdftotext"), {Path(QStringLiteral("mine.pdf")), QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Мой макет Бок"))) << text.toStdString();
     EXPECT_TRUE(Workspace->ShablonFile().isEmpty());
+}
+
+// A part sketch whose length or width is not a number is an error of its
+// record, said in words.
+TEST_F(PrintRunTest, PartSketchesOfSizesThatAreNotNumbersAreErrors)
+{
+    MakeLabel(QStringLiteral("[Деталь]"));
+    auto sketch = std::make_unique<TPartSketchView>();
+    sketch->Name = QStringLiteral("Sketch1");
+    sketch->Width = MmToUnits(30);
+    sketch->Height = MmToUnits(20);
+    sketch->LengthExpr = QStringLiteral("[Длина]");
+    sketch->WidthExpr = QStringLiteral("[Ширина]");
+    Workspace->Shablon().FirstReportPage()->AddChild(std::move(sketch));
+    LoadData(QStringLiteral("Деталь\tДлина\tШирина\r\nБок\t2380\t600,5\r\nПолка\tabc\t500\r\nДно\t700\t\r\n"));
+    Workspace->ActionShowErrorDataExecute();
+    EXPECT_EQ(ErrorCells(), QStringList({"", "Ошибка: Эскиз детали Sketch1: длина «abc» не число",
+                                         "Ошибка: Эскиз детали Sketch1: ширина «» не число"}));
+    EXPECT_TRUE(Workspace->Table().GroupedByError());
 }
 
 TEST_F(PrintRunTest, AMissingParameterStopsTheCheck)

@@ -4,6 +4,8 @@
 
 #include "designer_window.h"
 
+#include "layout/part_sketch.h"
+
 #include "designer_commands.h"
 #include "designer_scene.h"
 #include "object_editors.h"
@@ -52,6 +54,8 @@ QString BaseNameOf(TObjectKind kind)
         return QStringLiteral("Shape");
     case TObjectKind::Line:
         return QStringLiteral("Line");
+    case TObjectKind::PartSketch:
+        return QStringLiteral("Sketch");
     default:
         return QStringLiteral("Object");
     }
@@ -110,6 +114,13 @@ void TDesignerWindow::InsertObject(TInsertTool tool, const QRectF& requested)
         object = std::make_unique<TLineView>();
         size = QSizeF(MmToUnits(30), 0);
         break;
+    case TInsertTool::PartSketch: {
+        auto sketch = std::make_unique<TPartSketchView>();
+        sketch->UseStandardParameters();
+        object = std::move(sketch);
+        size = QSizeF(MmToUnits(40), MmToUnits(25));
+        break;
+    }
     case TInsertTool::None:
         return;
     }
@@ -407,6 +418,8 @@ void TDesignerWindow::ChangeFont(const std::function<void(QFont&, int&)>& change
             spec = EffectiveFont(static_cast<const TMemoView&>(*object));
         else if (object->Kind() == TObjectKind::Barcode)
             spec = static_cast<const TBarcodeView&>(*object).Font;
+        else if (object->Kind() == TObjectKind::PartSketch)
+            spec = static_cast<const TPartSketchView&>(*object).Font;
         else
             continue;
         QFont font(spec.Name);

@@ -76,6 +76,18 @@ const QHash<QString, TDraw>& Drawings()
          }},
         {QStringLiteral("shape"), [](QPainter& p) { p.setBrush(QColor(200, 220, 245)); p.drawEllipse(QRectF(4, 6, 20, 16)); }},
         {QStringLiteral("line"), [](QPainter& p) { p.setPen(QPen(kInk, 2)); p.drawLine(QPointF(5, 23), QPointF(23, 5)); }},
+        {QStringLiteral("sketch"), [](QPainter& p) {
+             // A part with a heavy banded edge on top and a grain arrow.
+             p.setPen(QPen(kInk, 1));
+             p.setBrush(QColor(245, 235, 215));
+             p.drawRect(QRectF(3, 8, 22, 13));
+             p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::SquareCap));
+             p.drawLine(QPointF(3, 8), QPointF(25, 8));
+             p.setPen(QPen(kInk, 1));
+             p.drawLine(QPointF(8, 15), QPointF(20, 15));
+             p.drawLine(QPointF(20, 15), QPointF(17, 13));
+             p.drawLine(QPointF(20, 15), QPointF(17, 17));
+         }},
         {QStringLiteral("fit"), [](QPainter& p) {
              Rect(p, 7, 8, 14, 12);
              p.drawLine(QPointF(3, 3), QPointF(7, 7));

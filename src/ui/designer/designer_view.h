@@ -11,7 +11,7 @@ class TDesignerScene;
 class TObjectItem;
 
 // The kinds of objects the insert tools make.
-enum class TInsertTool { None, Memo, Barcode, Barcode2D, Picture, Shape, Line };
+enum class TInsertTool { None, Memo, Barcode, Barcode2D, Picture, Shape, Line, PartSketch };
 
 // The designer's canvas: the page at its real size times the zoom,
 // selection (click, Shift/Ctrl+click, rubber band), moving and resizing

@@ -295,6 +295,7 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
         {TInsertTool::Picture, "InsertPicture", N_("Рисунок"), "picture"},
         {TInsertTool::Shape, "InsertShape", N_("Фигура"), "shape"},
         {TInsertTool::Line, "InsertLine", N_("Линия"), "line"},
+        {TInsertTool::PartSketch, "InsertPartSketch", N_("Эскиз детали"), "sketch"},
     };
     for (const TTool& tool : tools) {
         QAction* action = FStandardBar->addAction(DesignerIcon(QString::fromLatin1(tool.Icon)), _(QString::fromUtf8(tool.Caption)));
@@ -572,6 +573,14 @@ void TDesignerWindow::SetActive(bool active)
 {
     if (active)
         FView->setFocus();
+}
+
+QStringList TDesignerWindow::ParameterNames() const
+{
+    QStringList names;
+    for (const TParamPanel::TEntry& entry : FWorkspace.Table().Panel().Entries())
+        names.append(entry.Name);
+    return names;
 }
 
 int TDesignerWindow::ToolbarsWidth() const

@@ -67,6 +67,8 @@ public:
     bool MayClose();
     bool MayReplaceTemplate();
     bool Modified() const;
+    // The names of the parameters the label may use.
+    QStringList ParameterNames() const;
     // The width the toolbars need to show every button.
     int ToolbarsWidth() const;
     // The current template's file (empty for one never saved).

@@ -8,6 +8,7 @@
 #include "domain/files/localization.h"
 #include "layout/document_limits.h"
 #include "layout/layout_values.h"
+#include "layout/part_sketch.h"
 #include "layout/units.h"
 
 #include <QCheckBox>
@@ -287,9 +288,11 @@ void TObjectInspector::Refresh()
         }
         case ptFont: {
             auto* button = new QPushButton(FTree);
-            TFontSpec font = objects.front()->Kind() == TObjectKind::Memo
-                                 ? EffectiveFont(static_cast<const TMemoView&>(*objects.front()))
-                                 : static_cast<const TBarcodeView&>(*objects.front()).Font;
+            const TObjectKind kind = objects.front()->Kind();
+            const TFontSpec font = kind == TObjectKind::Memo ? EffectiveFont(static_cast<const TMemoView&>(*objects.front()))
+                                   : kind == TObjectKind::PartSketch
+                                       ? static_cast<const TPartSketchView&>(*objects.front()).Font
+                                       : static_cast<const TBarcodeView&>(*objects.front()).Font;
             button->setText(FontCaption(font));
             button->setToolTip(FontSubstitutionNote(font));
             connect(button, &QPushButton::clicked, this, [this, font, caption] {
@@ -330,6 +333,22 @@ void TObjectInspector::Refresh()
                 });
             }
             editor = sides;
+            break;
+        }
+        case ptExpression: {
+            // The parameters offered as "[Name]"; any text may be typed.
+            auto* box = new QComboBox(FTree);
+            box->setEditable(true);
+            box->addItem(QString());
+            for (const QString& parameter : FDesigner.ParameterNames())
+                box->addItem(u'[' + parameter + u']');
+            box->setCurrentText(value);
+            connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box, attribute, caption] {
+                Commit(attribute, box->currentText(), caption);
+            });
+            connect(box, &QComboBox::activated, this,
+                    [this, box, attribute, caption](int) { Commit(attribute, box->currentText(), caption); });
+            editor = box;
             break;
         }
         case ptText:

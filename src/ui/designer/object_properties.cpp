@@ -133,6 +133,30 @@ std::vector<TPropertySpec> Build(TObjectKind kind)
         add({{QStringLiteral("Diagonal"), N_("Диагональ"), N_("Линия"), ptBool, QStringLiteral("False"), {}}});
         add(FrameAndFill(false));
         break;
+    case TObjectKind::PartSketch: {
+        const QString part = N_("Деталь");
+        const QString edges = N_("Кромки");
+        const QString sketch = N_("Эскиз детали");
+        add({
+            {QStringLiteral("LengthExpr"), N_("Длина"), part, ptExpression, {}, {}},
+            {QStringLiteral("WidthExpr"), N_("Ширина"), part, ptExpression, {}, {}},
+            {QStringLiteral("GrainExpr"), N_("Текстура"), part, ptExpression, {}, {}},
+            {QStringLiteral("EdgeL1"), N_("Кромка L1 (сверху)"), edges, ptExpression, {}, {}},
+            {QStringLiteral("EdgeL1Thick"), N_("Толщина L1, мм"), edges, ptExpression, {}, {}},
+            {QStringLiteral("EdgeL2"), N_("Кромка L2 (снизу)"), edges, ptExpression, {}, {}},
+            {QStringLiteral("EdgeL2Thick"), N_("Толщина L2, мм"), edges, ptExpression, {}, {}},
+            {QStringLiteral("EdgeW1"), N_("Кромка W1 (слева)"), edges, ptExpression, {}, {}},
+            {QStringLiteral("EdgeW1Thick"), N_("Толщина W1, мм"), edges, ptExpression, {}, {}},
+            {QStringLiteral("EdgeW2"), N_("Кромка W2 (справа)"), edges, ptExpression, {}, {}},
+            {QStringLiteral("EdgeW2Thick"), N_("Толщина W2, мм"), edges, ptExpression, {}, {}},
+            {QStringLiteral("ShowCodes"), N_("Обозначения кромок"), sketch, ptBool, QStringLiteral("False"), {}},
+            {QStringLiteral("ShowSizes"), N_("Размеры"), sketch, ptBool, QStringLiteral("False"), {}},
+            {QStringLiteral("Mirror"), N_("Зеркально (W1 справа)"), sketch, ptBool, QStringLiteral("False"), {}},
+            {QStringLiteral("Font"), N_("Шрифт"), N_("Шрифт"), ptFont, {}, {}},
+        });
+        add(FrameAndFill(true));
+        break;
+    }
     default:
         break;
     }

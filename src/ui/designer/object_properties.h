@@ -23,6 +23,7 @@ enum TPropertyType {
     ptChoice, // one of Choices
     ptFont,   // the Font.* attributes together
     ptFrameSides,
+    ptExpression, // a text with "[parameter]", the parameters offered
 };
 
 struct TPropertySpec
