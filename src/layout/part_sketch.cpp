@@ -47,6 +47,14 @@ const TExpressionField kExpressions[] = {
 
 } // namespace
 
+QStringList TPartSketchView::Expressions() const
+{
+    QStringList expressions;
+    for (const TExpressionField& expression : kExpressions)
+        expressions.append(this->*expression.Field);
+    return expressions;
+}
+
 bool TPartSketchView::ReadAttribute(const QString& name, const QString& value)
 {
     if (TLayoutObject::ReadAttribute(name, value) || ReadGeometry(name, value) || ReadFrameAttribute(Frame, name, value) ||
@@ -132,7 +140,8 @@ TGrain GrainOf(const QString& value)
 
 namespace {
 
-TSketchEdge EdgeOf(const QString& code, const QString& thickness)
+// The thickness is looked up only for a banded edge.
+TSketchEdge EdgeOf(const QString& code, const QString& thicknessExpression, const TSketchExpander& expand)
 {
     TSketchEdge edge;
     edge.Code = code.trimmed();
@@ -140,7 +149,9 @@ TSketchEdge EdgeOf(const QString& code, const QString& thickness)
         return edge;
     // Without a thickness a banded edge is drawn medium.
     double millimetres = 0;
-    edge.Weight = ParseSketchSize(thickness, millimetres) && millimetres >= 1 ? TEdgeWeight::Heavy : TEdgeWeight::Medium;
+    edge.Weight = !thicknessExpression.isEmpty() && ParseSketchSize(expand(thicknessExpression), millimetres) && millimetres >= 1
+                      ? TEdgeWeight::Heavy
+                      : TEdgeWeight::Medium;
     return edge;
 }
 
@@ -153,10 +164,10 @@ TSketchData EvaluateSketch(const TPartSketchView& sketch, const TSketchExpander&
     data.WidthText = expand(sketch.WidthExpr);
     data.LengthValid = ParseSketchSize(data.LengthText, data.Length);
     data.WidthValid = ParseSketchSize(data.WidthText, data.Width);
-    data.L1 = EdgeOf(expand(sketch.EdgeL1), expand(sketch.EdgeL1Thick));
-    data.L2 = EdgeOf(expand(sketch.EdgeL2), expand(sketch.EdgeL2Thick));
-    data.W1 = EdgeOf(expand(sketch.EdgeW1), expand(sketch.EdgeW1Thick));
-    data.W2 = EdgeOf(expand(sketch.EdgeW2), expand(sketch.EdgeW2Thick));
+    data.L1 = EdgeOf(expand(sketch.EdgeL1), sketch.EdgeL1Thick, expand);
+    data.L2 = EdgeOf(expand(sketch.EdgeL2), sketch.EdgeL2Thick, expand);
+    data.W1 = EdgeOf(expand(sketch.EdgeW1), sketch.EdgeW1Thick, expand);
+    data.W2 = EdgeOf(expand(sketch.EdgeW2), sketch.EdgeW2Thick, expand);
     data.Grain = sketch.GrainExpr.trimmed().isEmpty() ? TGrain::None : GrainOf(expand(sketch.GrainExpr));
     return data;
 }

@@ -2,6 +2,8 @@
 
 #include "layout_objects.h"
 
+#include <QStringList>
+
 #include <functional>
 
 // The part sketch: a label object that draws the part to scale, its edges
@@ -33,6 +35,8 @@ public:
     // The standard cutting parameters, as an object inserted in the
     // designer starts.
     void UseStandardParameters();
+    // Every expression, in the order they are written.
+    QStringList Expressions() const;
 
     bool ReadAttribute(const QString& name, const QString& value) override;
     void WriteAttributes(TAttributes& out) const override;

@@ -1,9 +1,10 @@
 #include "part_sketch_paint.h"
 
 #include "paint_helpers.h"
+#include "renderer.h"
 #include "units.h"
 
-#include <QFontMetricsF>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -28,15 +29,47 @@ QPen EdgePen(TEdgeWeight weight)
     return pen;
 }
 
-// A text centred on a point, turned by the angle (degrees, clockwise).
-void DrawCentredText(QPainter& painter, const QString& text, const QPointF& centre, double angle)
+// One line of text in the sketch's font, laid out once per render context
+// (labels repeat their edges' designations and sizes).
+const TRenderContext::TLaidOutText& LineOf(TRenderContext& context, const QString& text, const TFontSpec& font)
 {
-    const QFontMetricsF metrics(painter.font());
+    const QString key = QStringLiteral("sketch") + QChar(0x1F) + text + QChar(0x1F) + font.Name + QChar(0x1F) +
+                        QString::number(font.Height) + u' ' + QString::number(font.Style);
+    return context.LaidOutText(key, [&] {
+        TRenderContext::TLaidOutText result;
+        result.Layout = std::make_unique<QTextLayout>(text, MakeFont(font, false));
+        QTextLayout& layout = *result.Layout;
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            line.setPosition(QPointF(0, 0));
+            result.Widest = line.naturalTextWidth();
+            result.Height = line.height();
+        }
+        layout.endLayout();
+        return result;
+    });
+}
+
+// A text centred on a point, turned by the angle (degrees, clockwise: a
+// turned text alone costs the painter's state).
+void DrawCentredText(QPainter& painter, TRenderContext& context, const QString& text, const TFontSpec& font,
+                     const QPointF& centre, double angle)
+{
+    if (text.isEmpty())
+        return;
+    const TRenderContext::TLaidOutText& line = LineOf(context, text, font);
+    const QPointF offset(-line.Widest / 2, -line.Height / 2);
+    if (angle == 0) {
+        line.Layout->draw(&painter, centre + offset);
+        return;
+    }
     painter.save();
     painter.translate(centre);
     painter.rotate(angle);
-    const double width = metrics.horizontalAdvance(text);
-    painter.drawText(QPointF(-width / 2, (metrics.ascent() - metrics.descent()) / 2), text);
+    line.Layout->draw(&painter, offset);
     painter.restore();
 }
 
@@ -78,10 +111,12 @@ void DrawArrow(QPainter& painter, const QPointF& from, const QPointF& to, double
         path.closeSubpath();
         painter.drawPath(path);
     }
+    painter.setBrush(Qt::NoBrush);
 }
 
 void PaintUnknown(QPainter& painter, const QRectF& box)
 {
+    painter.save();
     const double side = std::min(box.width(), box.height()) * 0.8;
     const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     painter.setPen(EdgePen(TEdgeWeight::None));
@@ -93,6 +128,7 @@ void PaintUnknown(QPainter& painter, const QRectF& box)
     painter.setFont(font);
     painter.setPen(QColor(Qt::red));
     painter.drawText(square, Qt::AlignCenter, QStringLiteral("?"));
+    painter.restore();
 }
 
 } // namespace
@@ -110,26 +146,21 @@ double EdgeLineMm(TEdgeWeight weight)
     return kHairlineMm;
 }
 
-void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSketchData& data)
+void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context)
 {
+    // Everything lies inside the box by construction: no clip, no saved
+    // state but for turned texts (each costs output size in every label).
     const QRectF rect(sketch.Left, sketch.Top, sketch.Width, sketch.Height);
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    const QFont font = MakeFont(sketch.Font, false);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font);
-    const double textRoom = metrics.height() * 1.15;
+    const double textRoom = LineOf(context, QStringLiteral("0"), sketch.Font).Height * 1.15;
     // Room outside the outline for the designations and the heaviest line.
     const double lineRoom = MmToUnits(kHeavyMm) / 2;
     const double codeRoom = sketch.ShowCodes ? textRoom : 0;
     const QRectF available = rect.adjusted(codeRoom + lineRoom, codeRoom + lineRoom, -codeRoom - lineRoom, -codeRoom - lineRoom);
-    if (available.width() <= 0 || available.height() <= 0) {
-        painter.restore();
+    if (available.width() <= 0 || available.height() <= 0)
         return;
-    }
     if (!data.Valid()) {
+        painter.setFont(MakeFont(sketch.Font, false));
         PaintUnknown(painter, available);
-        painter.restore();
         PaintFrame(painter, rect, sketch.Frame);
         return;
     }
@@ -167,13 +198,18 @@ void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSk
         {right, QLineF(outline.topRight(), outline.bottomRight()),
          QPointF(outline.right() + lineRoom + textRoom / 2, outline.center().y()), 90},
     };
+    // One stroke per weight: each costs the output a path of its own.
     for (const TEdgeWeight pass : {TEdgeWeight::None, TEdgeWeight::Medium, TEdgeWeight::Heavy}) {
+        QLineF lines[4];
+        int count = 0;
         for (const auto& edge : edges) {
-            if (edge.Edge.Weight != pass)
-                continue;
-            painter.setPen(EdgePen(pass));
-            painter.drawLine(edge.Line);
+            if (edge.Edge.Weight == pass)
+                lines[count++] = edge.Line;
         }
+        if (count == 0)
+            continue;
+        painter.setPen(EdgePen(pass));
+        painter.drawLines(lines, count);
     }
     if (broken) {
         const double mark = MmToUnits(2.5);
@@ -190,17 +226,17 @@ void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSk
     if (sketch.ShowCodes) {
         for (const auto& edge : edges) {
             if (edge.Edge.Weight != TEdgeWeight::None)
-                DrawCentredText(painter, edge.Edge.Code, edge.CodeAt, edge.CodeAngle);
+                DrawCentredText(painter, context, edge.Edge.Code, sketch.Font, edge.CodeAt, edge.CodeAngle);
         }
     }
     if (sketch.ShowSizes) {
         // Inside the outline, along the top and the left side, where there
         // is room for them.
         const double inset = lineRoom + textRoom / 2;
-        if (outline.height() > 2 * textRoom && metrics.horizontalAdvance(data.LengthText) < outline.width() - 2 * textRoom)
-            DrawCentredText(painter, data.LengthText, QPointF(outline.center().x(), outline.top() + inset), 0);
-        if (outline.width() > 2 * textRoom && metrics.horizontalAdvance(data.WidthText) < outline.height() - 2 * textRoom)
-            DrawCentredText(painter, data.WidthText, QPointF(outline.left() + inset, outline.center().y()), -90);
+        if (outline.height() > 2 * textRoom && LineOf(context, data.LengthText, sketch.Font).Widest < outline.width() - 2 * textRoom)
+            DrawCentredText(painter, context, data.LengthText, sketch.Font, QPointF(outline.center().x(), outline.top() + inset), 0);
+        if (outline.width() > 2 * textRoom && LineOf(context, data.WidthText, sketch.Font).Widest < outline.height() - 2 * textRoom)
+            DrawCentredText(painter, context, data.WidthText, sketch.Font, QPointF(outline.left() + inset, outline.center().y()), -90);
     }
     if (data.Grain != TGrain::None) {
         const double head = std::min(MmToUnits(1.5), std::min(outline.width(), outline.height()) / 4);
@@ -213,7 +249,6 @@ void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSk
             DrawArrow(painter, centre - QPointF(0, half), centre + QPointF(0, half), head);
         }
     }
-    painter.restore();
     PaintFrame(painter, rect, sketch.Frame);
 }
 

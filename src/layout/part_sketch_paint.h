@@ -6,11 +6,14 @@ class QPainter;
 
 namespace layout {
 
+class TRenderContext;
+
 // Paints a part sketch with the values of one label into the object's box
 // (report units, the parent's origin). Lines by the edges' banding: heavy
 // 0.8 mm, medium 0.4 mm, hairline 0.15 mm on paper. Values that are not
 // sizes draw a square with a red "?".
-void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSketchData& data);
+// The context keeps the texts laid out for the next label.
+void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context);
 
 // The line weight of an edge on paper, in millimetres.
 double EdgeLineMm(TEdgeWeight weight);

@@ -586,7 +586,7 @@ void PaintObject(QPainter& painter, const TLayoutObject& object, TRenderContext&
         if (!data.Valid() && !sample)
             context.Issues.push_back({sketch.Name, QStringLiteral("the part's size is not a number (\"%1\" x \"%2\")")
                                                        .arg(data.LengthText, data.WidthText)});
-        PaintPartSketch(painter, sketch, data);
+        PaintPartSketch(painter, sketch, data, context);
         break;
     }
     default:

@@ -1,5 +1,9 @@
 #include "parameter_panel.h"
 
+#include "layout/part_sketch.h"
+
+#include <algorithm>
+
 #include "designer_commands.h"
 #include "domain/files/localization.h"
 
@@ -29,6 +33,11 @@ bool ParamUsed(const TDesignerDocument& document, const QString& name)
         case TObjectKind::Picture:
             used = uses(static_cast<const TPictureView&>(object).Expression);
             break;
+        case TObjectKind::PartSketch: {
+            const QStringList expressions = static_cast<const TPartSketchView&>(object).Expressions();
+            used = std::any_of(expressions.begin(), expressions.end(), uses);
+            break;
+        }
         default:
             break;
         }
