@@ -12,6 +12,9 @@ packages=(
   qt6-image-formats-plugins fonts-liberation2
   # Qt's own dialogs (file, font, colour, print) in the interface language
   qt6-translations-l10n
+  # the print journal: SQLite by default, a shop's PostgreSQL server (the
+  # tests start a server of their own)
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # printing and output checks in tests

@@ -43,7 +43,10 @@ int ExitStatus(const TTavkaWorkspace::TCommandResult& result)
         case TTavkaWorkspace::prCancelled:
             return 6;
         case TTavkaWorkspace::prTemplateUnreadable:
+        case TTavkaWorkspace::prJournalUnreadable:
             return 3;
+        case TTavkaWorkspace::prUnknownLabels:
+            return 2;
         case TTavkaWorkspace::prDataErrors:
         // A sheet too small only stops an interactive run; batch runs are
         // silent, log it and print.

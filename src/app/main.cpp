@@ -9,12 +9,14 @@
 #include "domain/files/localization.h"
 #include "domain/files/log.h"
 #include "domain/files/program_paths.h"
+#include "journal/print_journal.h"
 #include "workspace/batch_user_interface.h"
 #include "workspace/command_text.h"
 #include "workspace/tavka_workspace.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTextStream>
 #include <QTimer>
 
@@ -26,7 +28,10 @@
 
 namespace {
 
-enum class TMode { Help, Version, Batch, Instance, Unknown };
+// "--journal TEXT" lists at most this many labels, newest first.
+constexpr int kJournalListLimit = 10000;
+
+enum class TMode { Help, Version, Batch, Journal, Instance, Unknown };
 
 TMode ModeOf(int argc, char** argv)
 {
@@ -40,6 +45,8 @@ TMode ModeOf(int argc, char** argv)
         return TMode::Help;
     if (std::strcmp(first, "--batch") == 0)
         return TMode::Batch;
+    if (std::strcmp(first, "--journal") == 0)
+        return TMode::Journal;
     if (std::strncmp(first, "--", 2) == 0)
         return TMode::Unknown;
     return TMode::Instance;
@@ -48,12 +55,15 @@ TMode ModeOf(int argc, char** argv)
 QString UsageText()
 {
     QString text = _("Использование: tavka [--help | --version | --batch] команды") + u'\n' + u'\n';
+    text += _("или: tavka --journal [ТЕКСТ]") + u'\n' + u'\n';
     text += _("Печать тавок: этикеток для деталей мебели из таблицы деталей и шаблона тавки.") + u'\n' + u'\n';
     text += QStringLiteral("  --help     ") + _("эта справка") + u'\n';
     text += QStringLiteral("  --version  ") + _("версия программы") + u'\n';
     text += QStringLiteral("  --batch    ") + _("выполнить команды без окна: сообщения идут в журнал и в стандартный поток ошибок, просмотр заменяется тихой печатью") + u'\n';
+    text += QStringLiteral("  --journal  ") + _("тавки журнала печати, в значениях которых есть ТЕКСТ (без ТЕКСТА: тавки последнего запуска печати), по одной в строке через табуляцию: номер тавки, время, куда напечатана, файл шаблона, значения") + u'\n';
     text += QStringLiteral("  /EX_PDF=<") + _("файл") + QStringLiteral(">  ") + _("тихая печать в один файл PDF") + u'\n';
-    text += u'\n' + _("Коды завершения в режиме --batch: 0 всё выполнено; 2 неверный вызов (неизвестная команда или нет команд); 3 файл данных или шаблон не найден или не читается; 4 проверка данных остановила печать; 6 ошибка печати или экспорта; 7 нечего печатать.") + u'\n';
+    text += QStringLiteral("  /REPRINT=<") + _("номер") + QStringLiteral("[,") + _("номер") + QStringLiteral("...]>  ") + _("повторить тавки журнала печати по их номерам, как они были напечатаны, туда же, куда печать этого запуска (/EX_PDF=, /EX_IMG=, /PRINTER= или принтер)") + u'\n';
+    text += u'\n' + _("Коды завершения в режиме --batch: 0 всё выполнено; 2 неверный вызов (неизвестная команда, нет команд, номер тавки, которой нет в журнале печати); 3 файл данных, шаблон или журнал печати не найден или не читается; 4 проверка данных остановила печать; 6 ошибка печати или экспорта; 7 нечего печатать.") + u'\n';
     text += _("Без --batch открывается окно программы; следующие запуски передают ему свои команды и ждут их выполнения.") + u'\n' + u'\n';
     for (const QString& line : TTavkaWorkspace::HelpLines())
         text += (line.isEmpty() ? line : _(line)) + u'\n';
@@ -99,6 +109,48 @@ private:
     }
 };
 
+// "--journal": the matching labels of the print journal, one a line.
+int PrintJournalLabels(TTavkaWorkspace& workspace, const QString& text, QTextStream& out, QTextStream& err)
+{
+    QString error;
+    TPrintJournal* journal = workspace.Journal(&error);
+    std::vector<TJournalLabel> labels;
+    bool read = journal != nullptr;
+    if (read && !text.trimmed().isEmpty()) {
+        read = journal->Search(text, kJournalListLimit, labels, &error);
+    } else if (read) {
+        std::vector<TJournalRun> runs;
+        read = journal->Runs(1, runs, &error) && (runs.empty() || journal->LabelsOfRun(runs.front().Id, labels, &error));
+    }
+    if (!read) {
+        err << _("tavka: журнал печати не читается: %s", {error}) << '\n';
+        return 2;
+    }
+    // Values on one line: tabs and line breaks inside them become spaces.
+    auto field = [](QString value) {
+        for (QChar& ch : value) {
+            if (ch == u'\t' || ch == u'\n' || ch == u'\r')
+                ch = u' ';
+        }
+        return value;
+    };
+    QHash<qint64, TJournalRun> runs;
+    for (const TJournalLabel& label : labels) {
+        auto run = runs.find(label.RunId);
+        if (run == runs.end()) {
+            TJournalRun found;
+            journal->Run(label.RunId, found, nullptr);
+            run = runs.insert(label.RunId, found);
+        }
+        QStringList line{QString::number(label.Id), run->PrintedAt.toLocalTime().toString(Qt::ISODate),
+                         field(run->OutputKind + QStringLiteral(": ") + run->OutputTarget), field(run->TemplateFile)};
+        for (const auto& [name, value] : label.Values)
+            line.append(field(name + u'=' + value));
+        out << line.join(u'\t') << '\n';
+    }
+    return 0;
+}
+
 int RunBatch(int argc, char* argv[], TMode mode)
 {
     // Nothing here needs a screen: batch runs and printing work without one.
@@ -126,6 +178,11 @@ int RunBatch(int argc, char* argv[], TMode mode)
         workspace.Startup();
         out << UsageText();
         return 0;
+    }
+    case TMode::Journal: {
+        TTavkaWorkspace workspace(ui);
+        workspace.Startup();
+        return PrintJournalLabels(workspace, args.mid(1).join(u' '), out, err);
     }
     case TMode::Batch:
     case TMode::Instance:

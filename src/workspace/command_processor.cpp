@@ -4,6 +4,7 @@
 #include "tavka_workspace.h"
 
 #include "command_text.h"
+#include "domain/files/localization.h"
 #include "domain/files/log.h"
 #include "domain/files/program_options.h"
 #include "domain/params/param_text.h"
@@ -18,7 +19,7 @@ namespace {
 // Keywords whose argument is a path or free text.
 const char* const kArgumentKeywords[] = {
     "/DATAFILE=", "/SHABLONFILE=", "/J=", "/PRINTER=", "/CS=", "/IMG_EXT=", "/EX_IMG=", "/EX_PDF=",
-    "/FILTER=", "/EDIT_SHABLON=",
+    "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=",
 };
 
 // The argument keyword a command starts with, if any. Paths here use "/"
@@ -46,6 +47,10 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
     TCommandResult result;
     FRunParams.clear();
     bool showPreview = false;
+    // "/REPRINT=": labels of the print journal, printed after the rest.
+    std::vector<qint64> reprint;
+    QStringList badIds;
+    bool reprintAsked = false;
     if (receivedText.isEmpty())
         return result;
     AddToLog(receivedText);
@@ -145,8 +150,21 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
             SetMoveData(false);
         if (has("/SILENT"))
             FSilentMode = true;
-        if (has("/FILTER="))
-            ReadCondition(*FTable, s.mid(8));
+        if (has("/FILTER=")) {
+            FFilterText = s.mid(8);
+            ReadCondition(*FTable, FFilterText);
+        }
+        if (TakeKeyword(s, QStringLiteral("/REPRINT="))) {
+            reprintAsked = true;
+            for (const QString& part : s.split(u',', Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const qint64 id = part.trimmed().toLongLong(&ok);
+                if (ok && id > 0)
+                    reprint.push_back(id);
+                else
+                    badIds.append(part.trimmed());
+            }
+        }
         if (has("/START"))
             noteMissing(OpenShablonFile(FOptionProgram->ExePath() + QStringLiteral("TavkiShab.tv"), true, true));
         if (has("/CLOSE") || has("/STOP"))
@@ -175,6 +193,16 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
     if (showPreview) {
         result.Printed = true;
         result.PrintResult = ActionShowPreviewExecute();
+    }
+    if (reprintAsked) {
+        TPrintRunResult reprinted = prUnknownLabels;
+        if (!badIds.isEmpty() || reprint.empty())
+            ReportProblem(_("В журнале печати нет тавок: %s", {badIds.join(QStringLiteral(", "))}));
+        else
+            reprinted = ReprintLabels(reprint);
+        if (!result.Printed || result.PrintResult == prPrinted)
+            result.PrintResult = reprinted;
+        result.Printed = true;
     }
     return result;
 }

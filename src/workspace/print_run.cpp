@@ -26,24 +26,6 @@
 
 namespace {
 
-layout::TSheet SheetOf(const TParamTavka& param)
-{
-    layout::TSheet sheet;
-    sheet.Landscape = param.Page.Orient == 1;
-    sheet.PaperSize = param.Page.Size;
-    sheet.Width = param.Page.Width;
-    sheet.Height = param.Page.Height;
-    // Whole millimetres from the template, summed as doubles: no margin can
-    // overflow a sum.
-    sheet.MarginLeft = param.Page.Margin.Left;
-    sheet.MarginTop = param.Page.Margin.Top;
-    sheet.MarginRight = param.Page.Margin.Right;
-    sheet.MarginBottom = param.Page.Margin.Bottom;
-    sheet.Dx = param.dx;
-    sheet.Dy = param.dy;
-    return sheet;
-}
-
 // Millimetres rounded half to even, as the size check counts them.
 int RoundedMillimetres(double units)
 {
@@ -204,7 +186,11 @@ bool TTavkaWorkspace::ViewFinalReport(layout::TPreparedReport& report)
     // The template cache of this run, by full path: two templates of one
     // name in different folders keep their own layouts.
     QHash<QString, std::shared_ptr<const layout::TPrintLayout>> cache;
+    // What the journal keeps of each template: the document as it printed
+    // (the label in memory, edits not yet saved included).
+    QHash<QString, TJournalTemplate> documents;
     report.Clear();
+    FRunJournalSource = TJournalRunSource();
     QString error;
     if (!LoadPrintQueue(&error)) {
         ReportProblem(error);
@@ -229,16 +215,23 @@ bool TTavkaWorkspace::ViewFinalReport(layout::TPreparedReport& report)
             FPrintQueue.Clear();
             return false;
         }
-        if (auto built = layout::TPrintLayout::Build(*FShablon, SheetOf(ParamTavka)))
+        if (auto built = layout::TPrintLayout::Build(*FShablon, SheetOf(ParamTavka))) {
             cache.insert(key, built);
+            documents.insert(key, TJournalTemplate{FShablonFile, ShablonDocumentBytes(*FShablon, ParamTavka, false, *FParams,
+                                                                                      FOptionProgram->ExePath())});
+        }
     }
     for (int i = 0; i < FPrintQueue.Count(); ++i) {
         const auto& item = FPrintQueue.Item(i);
-        const auto layout = cache.value(QFileInfo(item->ShablonFileName).absoluteFilePath());
+        const QString key = QFileInfo(item->ShablonFileName).absoluteFilePath();
+        const auto layout = cache.value(key);
         if (!layout)
             continue;
         report.AddItem(layout, item);
+        FRunJournalSource.ItemTemplates.push_back(documents.value(key));
     }
+    FRunJournalSource.DataFile = FDataFile;
+    FRunJournalSource.Filter = FFilterText;
     return true;
 }
 
@@ -284,7 +277,6 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
 
     const bool grouped = FTable->GroupedByError();
     FTable->SetGroupedByError(false);
-    TPrintRunResult result = prPrinted;
     struct TCleanUp
     {
         TTavkaWorkspace& W;
@@ -309,25 +301,38 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
         return prNothingToPrint;
     }
 
+    return OutputPreparedReport(report);
+}
+
+TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::OutputPreparedReport(const layout::TPreparedReport& report)
+{
     layout::TOutputResult output;
+    TJournalOutput journal;
     const QString printer = FPrinterName.trimmed().isEmpty() ? layout::TPrinterService::CurrentPrinter() : FPrinterName;
-    if (FSilentMode && FExportToImageMode)
+    if (FSilentMode && FExportToImageMode) {
         output = layout::ExportImages(report, FExportImageDir, QStringLiteral("label"), FExportImageExt, 300, true);
-    else if (FSilentMode && !FExportPdfFile.isEmpty())
+        journal = {QStringLiteral("images"), FExportImageDir, FExportImageExt + QStringLiteral(" 300 dpi")};
+    } else if (FSilentMode && !FExportPdfFile.isEmpty()) {
         output = layout::ExportPdf(report, FExportPdfFile, QStringLiteral("labels"));
-    else if (FSilentMode)
+        journal = {QStringLiteral("pdf"), QFileInfo(FExportPdfFile).absoluteFilePath(), QString()};
+    } else if (FSilentMode) {
         output = layout::PrintReport(report, printer, QStringLiteral("labels"));
-    else
+        journal = {QStringLiteral("printer"), printer, QString()};
+    } else {
+        // The preview journals what the person prints or exports from it.
         FUI.ShowPreview(report);
+    }
     for (const layout::TRenderIssue& issue : output.Issues)
         AddToLog(issue.ObjectName + QStringLiteral(": ") + issue.Message);
     if (FSilentMode)
         emit SilentOutputDone();
     if (!output.Ok) {
         ReportProblem(_("Ошибка при печати: %s", {OutputFailureText(output)}));
-        result = prOutputFailed;
+        return prOutputFailed;
     }
-    return result;
+    if (FSilentMode)
+        JournalOutput(report, FRunJournalSource, journal);
+    return prPrinted;
 }
 
 QString TTavkaWorkspace::CuttingSimulatorArguments()

@@ -9,6 +9,7 @@
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 #include "domain/table/table_status.h"
+#include "journal/print_journal.h"
 #include "layout/layout_objects.h"
 
 #include <QDate>

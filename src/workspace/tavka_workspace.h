@@ -4,6 +4,7 @@
 #include "domain/print/print_tasks.h"
 #include "domain/templates/embedded_images.h"
 #include "domain/templates/tavka_geometry.h"
+#include "journal/journal_types.h"
 
 #include <QObject>
 #include <QString>
@@ -27,6 +28,7 @@ class TPreparedReport;
 } // namespace layout
 class TOprionProgram;
 class TParamList;
+class TPrintJournal;
 class TUserInterface;
 struct TTableActionState;
 struct TTableFooter;
@@ -248,6 +250,8 @@ public:
         prOutputFailed,
         prTemplateUnreadable, // a row's template could not be read: nothing printed
         prCancelled,          // the person kept the unsaved label: nothing printed
+        prUnknownLabels,      // a reprint named labels the journal does not hold
+        prJournalUnreadable,  // a reprint could not read the journal
     };
     // Fills the print queue from the tasks (or all shown rows) and the
     // data table, one item per run of rows sharing a template. False, with
@@ -265,6 +269,47 @@ public:
     QString CuttingSimulatorArguments();
     // Starts the cutting simulator when the commands asked for it.
     void RunCuttingSimulator();
+
+    // ---- the print journal ------------------------------------------------
+    // Where a finished output went, as the journal keeps it.
+    struct TJournalOutput
+    {
+        QString Kind;    // "printer", "pdf", "images"
+        QString Target;  // the printer, the file or the folder
+        QString Options; // copies, duplex, image format
+    };
+    // What the journal needs of a prepared run beyond its labels: the
+    // template each report item printed with, the data it came from, and
+    // the labels it repeats when it is a reprint.
+    struct TJournalRunSource
+    {
+        std::vector<TJournalTemplate> ItemTemplates;
+        QString DataFile;
+        QString Filter;
+        QString ReprintOf;
+    };
+    // The journal, opened on first use (runs older than the days to keep
+    // are pruned then); nothing, with the reason, when it is switched off
+    // or cannot be opened.
+    TPrintJournal* Journal(QString* error = nullptr);
+    // The journal's place by the options: switched off, a server, or the
+    // SQLite file in the settings folder.
+    TJournalPlace JournalPlace() const;
+    // Journals a finished output. The print is never affected: a journal
+    // that cannot be written is logged and said once.
+    void JournalOutput(const layout::TPreparedReport& report, const TJournalRunSource& source, const TJournalOutput& output);
+    // The journal source of the run last prepared (the preview keeps it).
+    const TJournalRunSource& RunJournalSource() const { return FRunJournalSource; }
+    // Prepares labels of the journal for printing again: their templates
+    // and values as they printed. False with the reason; missing ids are
+    // given back.
+    bool PrepareReprint(const std::vector<qint64>& ids, layout::TPreparedReport& report, TJournalRunSource& source,
+                        std::vector<qint64>& missing, QString* error);
+    // "/REPRINT=": the labels printed again, silently to the run's output
+    // or in the preview.
+    TPrintRunResult ReprintLabels(const std::vector<qint64>& ids);
+    // The journal could not be written this session (said once).
+    bool JournalFailed() const { return FJournalFailureSaid; }
 
     // ---- commands -------------------------------------------------------
     struct TCommandResult
@@ -359,4 +404,14 @@ private:
     int FFocusedRecord = -1;
     // The person cancelled the run at the question about the unsaved label.
     bool FRunCancelled = false;
+    // The silent output or the preview of a prepared report.
+    TPrintRunResult OutputPreparedReport(const layout::TPreparedReport& report);
+    void SayJournalFailure(const QString& reason);
+
+    std::unique_ptr<TPrintJournal> FJournal;
+    TJournalRunSource FRunJournalSource;
+    QString FFilterText;
+    bool FJournalFailureSaid = false;
+    qint64 FJournalOpenFailedAt = 0; // ms since the epoch
+    QString FJournalOpenError;
 };

@@ -24,6 +24,11 @@ QString TOprionProgram::GetTavkaFileSettings() const
     return GetSettingPath() + QStringLiteral("TavkaSettings.xml");
 }
 
+QString TOprionProgram::GetJournalFile() const
+{
+    return GetSettingPath() + QStringLiteral("PrintJournal.sqlite");
+}
+
 QString TOprionProgram::GetFormFileSettings() const
 {
     return GetSettingPath() + QStringLiteral("TavkaFormSettings.xml");
@@ -45,6 +50,8 @@ void TOprionProgram::ReadDesignParam(const pugi::xml_node& node)
     FOemCodePage = XmlText(node, "OemCodePage");
     FVideoUrl = XmlText(node, "VideoUrl", QString::fromUtf8(kDefaultVideoUrl));
     FArchiverToken = XmlText(node, "ArchiverToken", QString::fromUtf8(kDefaultArchiverToken));
+    FJournalDatabase = XmlText(node, "JournalDatabase");
+    FJournalDays = XmlInt(node, "JournalDays", 730);
 }
 
 void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
@@ -65,6 +72,8 @@ void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
     WriteXmlText(node, "OemCodePage", FOemCodePage);
     WriteXmlText(node, "VideoUrl", FVideoUrl);
     WriteXmlText(node, "ArchiverToken", FArchiverToken);
+    WriteXmlText(node, "JournalDatabase", FJournalDatabase);
+    WriteXmlInt(node, "JournalDays", FJournalDays);
 }
 
 void TOprionProgram::ApplyCodePages() const

@@ -43,6 +43,12 @@ public:
     // a constant of the program).
     QString FArchiverToken = QString::fromUtf8(kDefaultArchiverToken);
 
+    // The print journal: empty for the SQLite file in the settings folder,
+    // a "postgresql://user@host/db" address for a shop's server, "off" for
+    // none; the days a run is kept.
+    QString FJournalDatabase;
+    int FJournalDays = 730;
+
     static constexpr const char* kDefaultVideoUrl = "https://www.youtube.com/results?search_query=%D0%A2%D0%9E%D0%A0%D0%95%D0%9B-%D0%A2%D0%B0%D0%B2%D0%BA%D0%B0";
     static constexpr const char* kDefaultArchiverToken = "00000000";
 
@@ -50,6 +56,8 @@ public:
     QString GetSettingPath() const;
     QString GetTavkaFileSettings() const;
     QString GetFormFileSettings() const;
+    // The journal's SQLite file in the settings folder.
+    QString GetJournalFile() const;
     void SetWorkMode(TWorkMode mode) { FWorkMode = mode; }
 
     // The options of a "DesignParam" element; missing elements give their

@@ -72,3 +72,21 @@ QByteArray ShablonDocumentBytes(const layout::TLayoutReport& layout, const TPara
     const std::string text = stream.str();
     return layout::EscapeGreaterThanInAttributes(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
+
+layout::TSheet SheetOf(const TParamTavka& param)
+{
+    layout::TSheet sheet;
+    sheet.Landscape = param.Page.Orient == 1;
+    sheet.PaperSize = param.Page.Size;
+    sheet.Width = param.Page.Width;
+    sheet.Height = param.Page.Height;
+    // Whole millimetres from the template, summed as doubles: no margin can
+    // overflow a sum.
+    sheet.MarginLeft = param.Page.Margin.Left;
+    sheet.MarginTop = param.Page.Margin.Top;
+    sheet.MarginRight = param.Page.Margin.Right;
+    sheet.MarginBottom = param.Page.Margin.Bottom;
+    sheet.Dx = param.dx;
+    sheet.Dy = param.dy;
+    return sheet;
+}

@@ -3,6 +3,7 @@
 #include "tavka_geometry.h"
 
 #include "layout/layout_objects.h"
+#include "layout/print_layout.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,9 @@ struct TParsedShablon
 // Parses a document; false with the reason (and the line) when the bytes
 // are not a template document with a layout.
 bool ParseShablonDocument(const QByteArray& bytes, TParsedShablon& parsed, QString* error);
+
+// The sheet a template's labels are placed on.
+layout::TSheet SheetOf(const TParamTavka& param);
 
 // The bytes of a template document, written without indentation.
 QByteArray ShablonDocumentBytes(const layout::TLayoutReport& layout, const TParamTavka& geometry, bool extended,

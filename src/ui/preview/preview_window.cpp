@@ -2,6 +2,7 @@
 
 #include "workspace/output_messages.h"
 
+#include "output_progress.h"
 #include "preview_canvas.h"
 #include "ui/dialogs/message_service.h"
 #include "domain/files/localization.h"
@@ -11,6 +12,7 @@
 #include "domain/table/data_table.h"
 #include "layout/printer_service.h"
 #include "layout/report_output.h"
+#include "workspace/journal_reprint.h"
 #include "workspace/tavka_workspace.h"
 
 #include <QAbstractListModel>
@@ -81,6 +83,7 @@ TPreviewWindow::TPreviewWindow(const TPreparedReport& report, TTavkaWorkspace& w
     : QDialog(parent)
     , FReport(report)
     , FWorkspace(workspace)
+    , FJournalSource(workspace.RunJournalSource())
 {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(_("Предварительный просмотр"));
@@ -386,27 +389,18 @@ QString TPreviewWindow::RunPrinter() const
 }
 
 bool TPreviewWindow::RunOutput(const QString& title, const std::function<TOutputResult(const layout::TProgress&)>& output,
-                               const std::function<QString(const TOutputResult&)>& done)
+                               const std::function<QString(const TOutputResult&)>& done,
+                               const TTavkaWorkspace::TJournalOutput& journal)
 {
-    TOutputResult result;
-    {
-        QProgressDialog progress(title, _("Отмена"), 0, std::max(1, FReport.PageCount()), this);
-        progress.setObjectName(QStringLiteral("PreviewProgress"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(300);
-        result = output([&progress](int doneNow, int total) {
-            progress.setMaximum(total);
-            progress.setValue(doneNow);
-            QApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    }
+    const TOutputResult result = RunOutputWithProgress(this, title, FReport.PageCount(), output);
     // The progress is gone before anything is said.
     if (!result.Ok) {
         TDialogs::ErrBox(_("Ошибка при печати: %s", {OutputFailureText(result)}));
         return false;
     }
     FStatus->setText(result.Cancelled ? _("Прервано пользователем") : done(result));
+    if (!result.Cancelled)
+        FWorkspace.JournalOutput(FReport, FJournalSource, journal);
     return !result.Cancelled;
 }
 
@@ -422,7 +416,8 @@ bool TPreviewWindow::PrintTo(const QString& printer, const layout::TPrintChoices
         [this, &printer, &choices](const auto& progress) {
             return PrintReport(FReport, printer, QStringLiteral("labels"), progress, choices);
         },
-        [&printer](const TOutputResult&) { return _("Отправлено на принтер %s", {printer}); });
+        [&printer](const TOutputResult&) { return _("Отправлено на принтер %s", {printer}); },
+        {QStringLiteral("printer"), printer, PrintChoicesText(choices)});
 }
 
 void TPreviewWindow::PrintWithDialog()
@@ -444,7 +439,8 @@ bool TPreviewWindow::ExportPdfTo(const QString& path)
     return RunOutput(
         _("Экспорт в PDF"),
         [this, &path](const auto& progress) { return layout::ExportPdf(FReport, path, QStringLiteral("labels"), progress); },
-        [&path](const TOutputResult&) { return _("Записан файл %s", {path}); });
+        [&path](const TOutputResult&) { return _("Записан файл %s", {path}); },
+        {QStringLiteral("pdf"), QFileInfo(path).absoluteFilePath(), QString()});
 }
 
 bool TPreviewWindow::ExportImagesTo(const QString& folder, const QString& extension)
@@ -457,7 +453,8 @@ bool TPreviewWindow::ExportImagesTo(const QString& folder, const QString& extens
         },
         [&folder](const TOutputResult& result) {
             return _("Записано рисунков: %d в папку %s", {static_cast<int>(result.Files.size()), folder});
-        });
+        },
+        {QStringLiteral("images"), QFileInfo(folder).absoluteFilePath(), extension + QStringLiteral(" 300 dpi")});
 }
 
 void TPreviewWindow::ExportPdf()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/tavka_workspace.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -12,7 +14,6 @@ class QSpinBox;
 class QTabWidget;
 class QTreeWidget;
 class TPreviewCanvas;
-class TTavkaWorkspace;
 
 namespace layout {
 class TPreparedReport;
@@ -64,15 +65,18 @@ private:
     void ExportPdf();
     void ExportImages();
     void QuickExport();
-    // Runs an output with a progress window; false when it failed (said).
     // Runs an output under a progress box; when it is done (the box gone)
-    // says what was done or why it failed.
+    // says what was done or why it failed, and journals what went out.
+    // False when it failed or was cancelled.
     bool RunOutput(const QString& title, const std::function<layout::TOutputResult(const layout::TProgress&)>& output,
-                   const std::function<QString(const layout::TOutputResult&)>& done);
-    // Says the outcome: an error box, or the status line.
+                   const std::function<QString(const layout::TOutputResult&)>& done,
+                   const TTavkaWorkspace::TJournalOutput& journal);
 
     const layout::TPreparedReport& FReport;
     TTavkaWorkspace& FWorkspace;
+    // The run's templates as the journal keeps them, taken when the
+    // preview opened.
+    const TTavkaWorkspace::TJournalRunSource FJournalSource;
     TPreviewCanvas* FCanvas = nullptr;
     QTabWidget* FPanels = nullptr;
     QTreeWidget* FOutline = nullptr;

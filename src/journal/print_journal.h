@@ -1,0 +1,71 @@
+#pragma once
+
+#include "journal_types.h"
+
+#include <QString>
+#include <QVariant>
+
+// The print journal: every print run and every label it printed, the
+// template as it was, searchable by any printed value. SQLite by default,
+// PostgreSQL for a shop's stations together; the schema is made and
+// upgraded here (a version table). Every operation answers false with the
+// reason when the database cannot be used; the journal never throws.
+class TPrintJournal
+{
+public:
+    TPrintJournal();
+    ~TPrintJournal();
+    TPrintJournal(const TPrintJournal&) = delete;
+    TPrintJournal& operator=(const TPrintJournal&) = delete;
+
+    bool Open(const TJournalPlace& place, QString* error);
+    bool IsOpen() const;
+    bool IsPostgres() const { return FPostgres; }
+    void Close();
+
+    // The run, its templates (each content once) and its labels, in one
+    // transaction; the ids given are written back into the run.
+    bool WriteRun(TJournalRun& run, QString* error);
+
+    // Runs newest first (without their labels).
+    bool Runs(int limit, std::vector<TJournalRun>& runs, QString* error);
+    bool LabelsOfRun(qint64 runId, std::vector<TJournalLabel>& labels, QString* error);
+    // Labels one of whose values contains the text (letter case ignored),
+    // newest first.
+    bool Search(const QString& text, int limit, std::vector<TJournalLabel>& labels, QString* error);
+    // The labels of these ids, in the order asked; the ids not found.
+    bool LabelsById(const std::vector<qint64>& ids, std::vector<TJournalLabel>& labels, std::vector<qint64>& missing,
+                    QString* error);
+    bool Run(qint64 runId, TJournalRun& run, QString* error);
+    bool Template(qint64 templateId, TJournalTemplate& journalTemplate, QString* error);
+
+    // Removes the runs printed before the cutoff, their labels, and the
+    // templates no run refers to any more; how many runs went.
+    bool Prune(const QDateTime& before, int* removedRuns, QString* error);
+
+    // The search index catches up with the labels written since it was last
+    // brought up to date (SQLite: it is built when searched, not while
+    // printing).
+    bool UpdateSearchIndex(QString* error);
+
+private:
+    bool Exec(const QString& sql, QString* error);
+    bool CreateSchema(QString* error);
+    bool ReadLabels(const QString& where, const QVariantList& bind, std::vector<TJournalLabel>& labels, QString* error);
+
+    QString FConnection;
+    bool FPostgres = false;
+    bool FOpen = false;
+};
+
+// A connection URI as Qt's PostgreSQL driver takes it; false with the
+// reason when it is not one. A password in the URI is refused: it would
+// stand in the settings in the clear.
+struct TPostgresAddress
+{
+    QString Host;
+    int Port = 5432;
+    QString User;
+    QString Database;
+};
+bool ParsePostgresUri(const QString& uri, TPostgresAddress& address, QString* error);
