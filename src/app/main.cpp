@@ -228,15 +228,11 @@ int RunBatch(int argc, char* argv[], TMode mode)
 }
 
 // A second start: the running instance performs the commands. No window
-// and no display are needed for that.
-int ForwardToInstance(int argc, char* argv[])
+// and no display are needed for that. False when no instance took them.
+bool ForwardToInstance(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString text = BuildCommandText(QCoreApplication::arguments().mid(1));
-    if (TSingleInstance::Forward(text))
-        return 0;
-    QTextStream(stderr) << _("tavka: запущенную программу не удалось найти; команды не выполнены") << '\n';
-    return 1;
+    return TSingleInstance::Forward(BuildCommandText(QCoreApplication::arguments().mid(1)));
 }
 
 // Output makes and frees buffers of megabytes page after page (content
@@ -258,8 +254,10 @@ int main(int argc, char* argv[])
     const TMode mode = ModeOf(argc, argv);
     if (mode != TMode::Instance)
         return RunBatch(argc, argv, mode);
-    if (TSingleInstance::InstanceAlive())
-        return ForwardToInstance(argc, argv);
+    // An instance that is just ending may still seem alive: when it takes
+    // no commands, this start becomes the instance.
+    if (TSingleInstance::InstanceAlive() && ForwardToInstance(argc, argv))
+        return 0;
 
     // The window needs a window system; without one (a server) the
     // instance still runs its commands, with the window off screen.
@@ -268,7 +266,6 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavka"));
-    QApplication::setApplicationDisplayName(_("ТОРЕЛ-Тавка"));
     QApplication::setApplicationVersion(QStringLiteral(TAVKA_VERSION));
     TProgramPaths::SetExePath(QApplication::applicationDirPath());
     const QString text = BuildCommandText(QApplication::arguments().mid(1));
@@ -286,7 +283,6 @@ int main(int argc, char* argv[])
 
     TfrmMainTavka window;
     TTavkaWorkspace& workspace = window.Workspace();
-    QApplication::setApplicationDisplayName(_("ТОРЕЛ-Тавка"));
     std::unique_ptr<THostWindows> hostWindows = THostWindows::Create();
     TInstanceController controller(workspace, *hostWindows);
     QObject::connect(&controller, &TInstanceController::CloseRequested, &window, &TfrmMainTavka::CloseWithoutQuestion);

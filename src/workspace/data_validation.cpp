@@ -16,6 +16,7 @@
 #include "layout/part_sketch.h"
 #include "layout/renderer.h"
 #include "layout/text_template.h"
+#include "layout/units.h"
 
 #include <QLocale>
 
@@ -397,11 +398,17 @@ bool TTavkaWorkspace::ErrorInvalidSizeElem(QString& list, QStringList* names)
     layout::TReportPage* page = FShablon->FirstReportPage();
     if (!page)
         return false;
+    // The page's size in whole layout units is rounded from the label's
+    // millimetres: an element drawn to the label's edge (35 + 5 of a 40 mm
+    // label) may end a fraction of a unit past it, and is inside.
+    constexpr double kTolerance = 0.01;
+    const double width = std::max(page->Width, page->PaperWidth * layout::kUnitsPerMm) + kTolerance;
+    const double height = std::max(page->Height, page->PaperHeight * layout::kUnitsPerMm) + kTolerance;
     page->ForEach([&](const layout::TLayoutObject& object) {
         if (&object == page)
             return;
-        const bool inside = object.Left >= 0 && object.Top >= 0 && object.Left + object.Width <= page->Width &&
-                            object.Top + object.Height <= page->Height;
+        const bool inside = object.Left >= 0 && object.Top >= 0 && object.Left + object.Width <= width &&
+                            object.Top + object.Height <= height;
         if (inside)
             return;
         selection.append(object.Name);

@@ -105,6 +105,10 @@ bool TTavkaWorkspace::ExportParameterArchive(const QString& zipPath, const TArch
 {
     // A template never saved has no file name to travel under: said, not
     // silently left out.
+    if (!content.Settings && !content.Shablon && !content.Data) {
+        FUI.MsgBox(_("Ничего не выбрано для экспорта: архив не записан."));
+        return false;
+    }
     const bool shablonLeftOut = content.Shablon && FShablonFile.isEmpty();
     if (shablonLeftOut && !content.Settings && !content.Data) {
         FUI.ErrBox(_("Шаблон тавки ещё не сохранён в файл, экспортировать нечего. Сохраните шаблон и повторите экспорт."));

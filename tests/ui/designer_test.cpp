@@ -207,6 +207,20 @@ TEST_F(TDesignerTest, ADroppedParameterBecomesTwoTextsAndIsStruckOut)
     EXPECT_EQ(static_cast<TMemoView*>(Object(selected[0]))->Text, QStringLiteral("[Кромка L1 обозн.]"));
     EXPECT_TRUE(ParamUsed(Designer->Document(), QStringLiteral("Кромка L1 обозн.")));
     EXPECT_FALSE(ParamUsed(Designer->Document(), QStringLiteral("Нет такого")));
+    // The transliterated form uses its parameter too; a name that merely
+    // starts the same does not.
+    static_cast<TMemoView*>(Object(selected[0]))->Text = QStringLiteral("[TV:Кромка L2 обозн.]");
+    EXPECT_TRUE(ParamUsed(Designer->Document(), QStringLiteral("Кромка L2 обозн.")));
+    EXPECT_FALSE(ParamUsed(Designer->Document(), QStringLiteral("Кромка L2")));
+
+    // Dropped near the label's right and bottom edges, the pair stays on it.
+    const TReportPage* page = Workspace().Shablon().FirstReportPage();
+    Designer->InsertParameter(QStringLiteral("Материал"), QPointF(page->Width - MmToUnits(3), page->Height - MmToUnits(1)));
+    const auto* value = Object(Designer->Scene().SelectedNames().value(0));
+    ASSERT_NE(value, nullptr);
+    EXPECT_LE(value->Left + value->Width, page->Width + 0.01);
+    EXPECT_LE(value->Top + value->Height, page->Height + 0.01);
+    EXPECT_GT(value->Left, MmToUnits(25) - 0.01) << "the caption sits to its left, on the label";
 }
 
 TEST_F(TDesignerTest, UnsavedChangesAreAskedAboutBeforeAnotherTemplate)

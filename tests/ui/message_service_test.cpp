@@ -131,7 +131,9 @@ TEST_F(TMessageTest, CaptionsFollowTheLanguage)
 
 TEST(FileDialogs, FiltersInTheDialogsForm)
 {
-    EXPECT_EQ(DialogFilter(QStringLiteral("Данные для тавок (.tav)|*.tav")), QStringLiteral("Данные для тавок (.tav) (*.tav)"));
+    EXPECT_EQ(DialogFilter(QStringLiteral("Данные для тавок (.tav)|*.tav")), QStringLiteral("Данные для тавок (*.tav)"));
     EXPECT_EQ(DialogFilter(GetParamByType(tfShablon).Filter),
-              QStringLiteral("Расширенный шаблон тавки (*.tvx) (*.tvx);;Шаблон тавки (*.tv,*.tsb) (*.tv *.tsb)"));
+              QStringLiteral("Расширенный шаблон тавки (*.tvx);;Шаблон тавки (*.tv *.tsb)"));
+    // A description in brackets that is not a list of extensions stays.
+    EXPECT_EQ(DialogFilter(QStringLiteral("Текст (с табуляцией)|*.txt")), QStringLiteral("Текст (с табуляцией) (*.txt)"));
 }

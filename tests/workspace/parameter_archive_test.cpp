@@ -128,6 +128,10 @@ TEST_F(ParameterArchiveTest, ANeverSavedTemplateIsSaidToBeLeftOutAndExportingKee
     EXPECT_FALSE(QFileInfo::exists(zip)) << "nothing to write";
     ASSERT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error).size(), 1);
     EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).first().contains(QStringLiteral("не сохранён")));
+    // Nothing ticked is said too, and writes nothing.
+    EXPECT_FALSE(Workspace->ExportParameterArchive(zip, {false, false, false}));
+    EXPECT_FALSE(QFileInfo::exists(zip));
+    EXPECT_TRUE(UI.Messages.last().Text.contains(QStringLiteral("Ничего не выбрано")));
 
     CraftZip(zip, {{"notes.txt", "keep me"}});
     ASSERT_TRUE(Workspace->ExportParameterArchive(zip, {true, true, false}));

@@ -144,14 +144,29 @@ void TDesignerWindow::InsertObject(TInsertTool tool, const QRectF& requested)
 
 void TDesignerWindow::InsertParameter(const QString& name, const QPointF& at)
 {
-    // Two texts side by side: the name, and its value (selected).
+    // Two texts side by side: the name, and its value (selected). They stay
+    // on the label: moved in from its right and bottom edges, narrowed on a
+    // label narrower than the pair.
+    double captionWidth = MmToUnits(25);
+    double valueWidth = MmToUnits(30);
+    const double height = MmToUnits(5);
+    QPointF place = at;
+    if (const TReportPage* page = FDocument->Page()) {
+        if (captionWidth + valueWidth > page->Width) {
+            const double scale = page->Width / (captionWidth + valueWidth);
+            captionWidth *= scale;
+            valueWidth *= scale;
+        }
+        place.setX(std::clamp(at.x(), 0.0, std::max(0.0, page->Width - captionWidth - valueWidth)));
+        place.setY(std::clamp(at.y(), 0.0, std::max(0.0, page->Height - height)));
+    }
     auto caption = std::make_unique<TMemoView>();
     caption->Name = UniqueName(QStringLiteral("Memo"));
     caption->Text = name;
-    caption->Left = at.x();
-    caption->Top = at.y();
-    caption->Width = MmToUnits(25);
-    caption->Height = MmToUnits(5);
+    caption->Left = place.x();
+    caption->Top = place.y();
+    caption->Width = captionWidth;
+    caption->Height = height;
     const QString captionName = caption->Name;
     std::vector<TStructureCommand::TEntry> entries{TStructureCommand::EntryOf(*caption)};
     entries.back().Index = -1;
@@ -165,10 +180,10 @@ void TDesignerWindow::InsertParameter(const QString& name, const QPointF& at)
         }
     }
     value->Text = u'[' + name + u']';
-    value->Left = at.x() + caption->Width;
-    value->Top = at.y();
-    value->Width = MmToUnits(30);
-    value->Height = MmToUnits(5);
+    value->Left = place.x() + caption->Width;
+    value->Top = place.y();
+    value->Width = valueWidth;
+    value->Height = height;
     const QString valueName = value->Name;
     entries.push_back(TStructureCommand::EntryOf(*value));
     entries.back().Index = -1;

@@ -156,6 +156,8 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
     connect(FParams, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { SelectByParameterName(item->text()); });
 
     connect(&workspace, &TTavkaWorkspace::DesignerReloadRequested, this, &TDesignerWindow::ReloadFromWorkspace);
+    // The inspector names the template's file: a save under a name shows it.
+    connect(&workspace, &TTavkaWorkspace::CaptionChanged, this, [this] { FInspector->Refresh(); });
     connect(&workspace, &TTavkaWorkspace::DesignerSelectionRequested, this,
             [this](const QStringList& names) { FScene->SelectNames(names); });
     connect(&workspace.Table(), &TDataTable::VariablesChanged, this, &TDesignerWindow::RefreshVariables);
@@ -430,10 +432,12 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
     });
     struct TStyle { const char* Name; const char* Caption; const char* Glyph; int Bit; };
     static const TStyle styles[] = {
-        {"TextBold", N_("Полужирный"), "Ж", 1}, {"TextItalic", N_("Курсив"), "К", 2}, {"TextUnderline", N_("Подчёркнутый"), "Ч", 4},
+        // The letters on the buttons are those of the language: Ж К Ч, B I U.
+        {"TextBold", N_("Полужирный"), N_("Ж"), 1}, {"TextItalic", N_("Курсив"), N_("К"), 2},
+        {"TextUnderline", N_("Подчёркнутый"), N_("Ч"), 4},
     };
     for (const TStyle& style : styles) {
-        QAction* action = FTextBar->addAction(GlyphIcon(QString::fromUtf8(style.Glyph), style.Bit == 1, style.Bit == 2, style.Bit == 4),
+        QAction* action = FTextBar->addAction(GlyphIcon(_(QString::fromUtf8(style.Glyph)), style.Bit == 1, style.Bit == 2, style.Bit == 4),
                                               _(QString::fromUtf8(style.Caption)));
         action->setObjectName(QString::fromLatin1(style.Name));
         action->setCheckable(true);

@@ -222,11 +222,17 @@ void TObjectInspector::Refresh()
             box->setDecimals(2);
             box->setSuffix(_(" мм"));
             box->setKeyboardTracking(false);
-            if (same)
+            // Objects that differ show a blank (the minimum stands for it)
+            // and are changed only when a value is typed.
+            if (same) {
                 box->setValue(MillimetresOf(value).toDouble());
-            else
+            } else {
                 box->setSpecialValueText(QStringLiteral(" "));
-            connect(box, &QDoubleSpinBox::editingFinished, this, [this, box, attribute, caption] {
+                box->setValue(box->minimum());
+            }
+            connect(box, &QDoubleSpinBox::editingFinished, this, [this, box, attribute, caption, same] {
+                if (!same && box->value() == box->minimum())
+                    return;
                 Commit(attribute, FormatFloat(MmToUnits(box->value())), caption);
             });
             editor = box;

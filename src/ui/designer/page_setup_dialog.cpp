@@ -235,8 +235,10 @@ void TfrmPageSetup::accept()
 TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidget* parent)
 {
     const layout::TReportPage* label = workspace.Shablon().FirstReportPage();
-    const double width = label ? layout::UnitsToMm(label->Width) : 0;
-    const double height = label ? layout::UnitsToMm(label->Height) : 0;
+    // The size the person gave (the page's width in whole layout units is
+    // a few hundredths of a millimetre off it).
+    const double width = label ? label->PaperWidth : 0;
+    const double height = label ? label->PaperHeight : 0;
     TfrmPageSetup dialog(workspace.ParamTavka, width, height, parent);
     if (dialog.exec() != QDialog::Accepted)
         return psCancelled;

@@ -6,6 +6,7 @@
 
 #include "designer_commands.h"
 #include "domain/files/localization.h"
+#include "domain/params/fixed_param.h"
 
 #include <QMimeData>
 
@@ -16,9 +17,28 @@ bool ParamUsed(const TDesignerDocument& document, const QString& name)
     const TReportPage* page = document.Page();
     if (!page || name.isEmpty())
         return false;
-    const QString bracketed = u'[' + name + u']';
+    // "[Name]", its transliteration "[TV:Name]", or the bare name of a
+    // barcode; the print date by its name in any language of the program.
+    const bool printDate = IsPrintDateName(name);
+    auto names = [&](QString candidate) {
+        candidate = candidate.trimmed();
+        if (candidate.startsWith(QLatin1String("TV:")))
+            candidate = candidate.mid(3);
+        return candidate == name || (printDate && IsPrintDateName(candidate));
+    };
     bool used = false;
-    auto uses = [&](const QString& text) { return text.contains(bracketed) || text == name; };
+    auto uses = [&](const QString& text) {
+        if (names(text))
+            return true;
+        for (qsizetype open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', open + 1)) {
+            const qsizetype close = text.indexOf(u']', open);
+            if (close < 0)
+                break;
+            if (names(text.mid(open + 1, close - open - 1)))
+                return true;
+        }
+        return false;
+    };
     page->ForEach([&](const TLayoutObject& object) {
         if (used)
             return;

@@ -3,6 +3,7 @@
 #include "domain/files/localization.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 QString DialogFilter(const QString& pipeFilter)
@@ -13,6 +14,10 @@ QString DialogFilter(const QString& pipeFilter)
         QString description = parts[i].trimmed();
         if (description.startsWith(u';'))
             description = description.mid(1).trimmed();
+        // "Шаблон тавки (*.tv,*.tsb)", "Данные (.tav)": the extensions are
+        // added below in the dialog's form, not twice.
+        static const QRegularExpression extensions(QStringLiteral("\\s*\\((\\s*\\*?\\.\\w+\\s*[,;]?)+\\)$"));
+        description.remove(extensions);
         QStringList patterns;
         for (const QString& pattern : parts[i + 1].split(u';')) {
             if (!pattern.trimmed().isEmpty())

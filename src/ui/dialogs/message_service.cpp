@@ -68,7 +68,7 @@ QString TDialogs::TypeTitle(TMsgDlgType type)
     case mtCustom:
         break;
     }
-    return QApplication::applicationDisplayName();
+    return _("ТОРЕЛ-Тавка");
 }
 
 int TDialogs::MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlgButtons& buttons)
@@ -76,7 +76,14 @@ int TDialogs::MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlg
     TTaskDialogConfig config;
     config.Parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     config.WindowTitle = TypeTitle(type);
-    config.Content = message;
+    // Messages join their lines Windows-fashion ("\n\r", "\r\n"); shown
+    // here each pair is one line break, and trailing ones none.
+    QString content = message;
+    content.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    content.remove(u'\r');
+    while (content.endsWith(u'\n'))
+        content.chop(1);
+    config.Content = content;
     switch (type) {
     case mtWarning:
         config.MainIcon = tdiWarning;

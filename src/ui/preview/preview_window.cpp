@@ -117,9 +117,11 @@ TPreviewWindow::TPreviewWindow(const TPreparedReport& report, TTavkaWorkspace& w
         FCanvas->SetMarks({{page, label}});
         FStatus->setText(LabelInfo(page, label));
     });
-    // Sheets of labels want room: most of the screen.
+    // Sheets of labels want room: most of the screen, and the whole
+    // toolbar when the screen has it.
     const QRect screen = this->screen()->availableGeometry();
-    resize(std::min(screen.width(), std::max(1100, screen.width() * 9 / 10)),
+    const int toolbarWidth = toolbar->sizeHint().width();
+    resize(std::min(screen.width(), std::max({1100, screen.width() * 9 / 10, toolbarWidth})),
            std::min(screen.height(), std::max(760, screen.height() * 9 / 10)));
     FCanvas->SetZoom(1.0);
     PageChanged(0);
@@ -216,6 +218,8 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     FSearch->setPlaceholderText(_("Найти тавку"));
     FSearch->setAccessibleName(_("Найти тавку"));
     FSearch->setClearButtonEnabled(true);
+    // Room for the words asking for a label, whatever the language.
+    FSearch->setMinimumWidth(FSearch->fontMetrics().horizontalAdvance(FSearch->placeholderText()) + 48);
     FSearch->setMaximumWidth(220);
     toolbar->addWidget(FSearch);
     connect(FSearch, &QLineEdit::returnPressed, this, [this] { Find(FSearch->text()); });
