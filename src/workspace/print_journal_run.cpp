@@ -115,12 +115,12 @@ TPrintJournal* TTavkaWorkspace::Journal(QString* error)
 void TTavkaWorkspace::SayJournalFailure(const QString& reason)
 {
     AddToLog(reason);
-    if (FJournalFailureSaid)
+    FJournalFailed = true;
+    // Said once a session, in the window; the print itself went on.
+    if (FSilentMode || FJournalFailureSaid)
         return;
     FJournalFailureSaid = true;
-    // Said once a session, in the window; the print itself went on.
-    if (!FSilentMode)
-        FUI.MsgBox(_("Тавки напечатаны, но в журнал печати не записаны: %s", {reason}));
+    FUI.MsgBox(_("Тавки напечатаны, но в журнал печати не записаны: %s", {reason}));
 }
 
 void TTavkaWorkspace::JournalOutput(const layout::TPreparedReport& report, const TJournalRunSource& source,

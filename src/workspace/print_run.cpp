@@ -217,7 +217,7 @@ bool TTavkaWorkspace::ViewFinalReport(layout::TPreparedReport& report)
         }
         if (auto built = layout::TPrintLayout::Build(*FShablon, SheetOf(ParamTavka))) {
             cache.insert(key, built);
-            documents.insert(key, TJournalTemplate{FShablonFile, ShablonDocumentBytes(*FShablon, ParamTavka, false, *FParams,
+            documents.insert(key, TJournalTemplate{shablon, ShablonDocumentBytes(*FShablon, ParamTavka, false, *FParams,
                                                                                       FOptionProgram->ExePath())});
         }
     }

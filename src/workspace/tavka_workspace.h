@@ -308,8 +308,8 @@ public:
     // "/REPRINT=": the labels printed again, silently to the run's output
     // or in the preview.
     TPrintRunResult ReprintLabels(const std::vector<qint64>& ids);
-    // The journal could not be written this session (said once).
-    bool JournalFailed() const { return FJournalFailureSaid; }
+    // The journal could not be written this session.
+    bool JournalFailed() const { return FJournalFailed; }
 
     // ---- commands -------------------------------------------------------
     struct TCommandResult
@@ -411,6 +411,7 @@ private:
     std::unique_ptr<TPrintJournal> FJournal;
     TJournalRunSource FRunJournalSource;
     QString FFilterText;
+    bool FJournalFailed = false;
     bool FJournalFailureSaid = false;
     qint64 FJournalOpenFailedAt = 0; // ms since the epoch
     QString FJournalOpenError;

@@ -305,6 +305,22 @@ TEST_F(PrintRunTest, ThePageMustHoldTheLabelAndItsMargins)
     QString list;
     EXPECT_TRUE(Workspace->ErrorInvalidSizeElem(list));
     EXPECT_EQ(list, QStringLiteral("Memo1\n\r"));
+
+    // A 58 x 40 mm label is 219 x 151 whole units (57.94 x 39.95 mm): an
+    // element drawn to its edge (35 + 5 mm) is inside, one a millimetre
+    // further is not.
+    layout::TReportPage* page = Workspace->Shablon().FirstReportPage();
+    page->PaperWidth = 58;
+    page->PaperHeight = 40;
+    page->UpdateDimensions();
+    layout::TLayoutObject* memo = Workspace->Shablon().FindObject(QStringLiteral("Memo1"));
+    memo->Left = layout::MmToUnits(8);
+    memo->Width = layout::MmToUnits(50);
+    memo->Top = layout::MmToUnits(35);
+    memo->Height = layout::MmToUnits(5);
+    EXPECT_FALSE(Workspace->ErrorInvalidSizeElem(list)) << list.toStdString();
+    memo->Height = layout::MmToUnits(6);
+    EXPECT_TRUE(Workspace->ErrorInvalidSizeElem(list));
 }
 
 TEST_F(PrintRunTest, SilentImagesAreNamedByPageInTheirFormat)

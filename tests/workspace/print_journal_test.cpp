@@ -1,0 +1,437 @@
+#include "domain/files/program_options.h"
+#include "domain/files/program_paths.h"
+#include "journal/print_journal.h"
+#include "layout/layout_objects.h"
+#include "layout/units.h"
+#include "support/tools.h"
+#include "support/workspace_fixture.h"
+#include "workspace/journal_reprint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace layout;
+
+namespace {
+
+// The test server scripts/test.sh starts; in CI a journal test never
+// runs without it.
+QString PostgresUri()
+{
+    return qEnvironmentVariable("TAVKA_TEST_POSTGRES_URI");
+}
+
+// A database of its own on the test server for one test (tests run side
+// by side), dropped afterwards.
+class TPostgresDatabase
+{
+public:
+    bool Create(QString* error)
+    {
+        TPostgresAddress address;
+        if (!ParsePostgresUri(PostgresUri(), address, error))
+            return false;
+        FName = QStringLiteral("tavka_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+        FBase = PostgresUri();
+        if (!Execute(QStringLiteral("CREATE DATABASE %1").arg(FName), error))
+            return false;
+        Uri = QString(FBase).replace(u'/' + address.Database, u'/' + FName);
+        return true;
+    }
+    ~TPostgresDatabase()
+    {
+        if (!FName.isEmpty())
+            Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FName), nullptr);
+    }
+    QString Uri;
+
+private:
+    bool Execute(const QString& sql, QString* error)
+    {
+        TPostgresAddress address;
+        ParsePostgresUri(FBase, address, nullptr);
+        const QString connection = QStringLiteral("tavka-test-admin");
+        bool ok = false;
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+            database.setHostName(address.Host);
+            database.setPort(address.Port);
+            database.setUserName(address.User);
+            database.setDatabaseName(address.Database);
+            ok = database.open();
+            if (ok) {
+                QSqlQuery query(database);
+                ok = query.exec(sql);
+                if (!ok && error)
+                    *error = query.lastError().text();
+            } else if (error) {
+                *error = database.lastError().text();
+            }
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return ok;
+    }
+
+    QString FName;
+    QString FBase;
+};
+
+// Each test runs on both places a journal is kept.
+class PrintJournalTest : public TWorkspaceTest, public testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        TWorkspaceTest::SetUp();
+        if (Postgres()) {
+            if (PostgresUri().isEmpty()) {
+                if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                    FAIL() << "no PostgreSQL test server: scripts/test.sh starts one (TAVKA_TEST_POSTGRES_URI)";
+                GTEST_SKIP() << "no PostgreSQL test server (run scripts/test.sh)";
+            }
+            QString error;
+            ASSERT_TRUE(Server.Create(&error)) << error.toStdString();
+            Workspace->OptionProgram().FJournalDatabase = Server.Uri;
+        }
+    }
+
+    bool Postgres() const { return QLatin1String(GetParam()) == QLatin1String("postgres"); }
+
+    TJournalPlace Place() const { return Workspace->JournalPlace(); }
+
+    TPrintJournal& Journal()
+    {
+        QString error;
+        TPrintJournal* journal = Workspace->Journal(&error);
+        if (!journal)
+            throw std::runtime_error(error.toStdString());
+        return *journal;
+    }
+
+    // A 60 x 40 mm label: two texts and a barcode of the data; 2 x 2 on a
+    // 140 x 100 mm sheet; saved as a file when asked.
+    void MakeLabel(const QString& text, const QString& saveAs)
+    {
+        Workspace->NewShablon();
+        TReportPage* page = Workspace->Shablon().FirstReportPage();
+        page->PaperWidth = 60;
+        page->PaperHeight = 40;
+        page->UpdateDimensions();
+        auto memo = std::make_unique<TMemoView>();
+        memo->Name = QStringLiteral("Memo1");
+        memo->Left = MmToUnits(2);
+        memo->Top = MmToUnits(2);
+        memo->Width = MmToUnits(56);
+        memo->Height = MmToUnits(8);
+        memo->Text = text;
+        page->AddChild(std::move(memo));
+        auto barcode = std::make_unique<TBarcodeView>();
+        barcode->Name = QStringLiteral("BarCode1");
+        barcode->Left = MmToUnits(2);
+        barcode->Top = MmToUnits(12);
+        barcode->Width = MmToUnits(50);
+        barcode->Height = MmToUnits(20);
+        barcode->BarType = QStringLiteral("bcCode128");
+        barcode->Expression = QStringLiteral("[TV:Код]");
+        page->AddChild(std::move(barcode));
+        Workspace->ParamTavka.Page = {0, 256, 140, 100, {5, 5, 5, 5}};
+        Workspace->ParamTavka.dx = 0;
+        Workspace->ParamTavka.dy = 0;
+        if (!saveAs.isEmpty())
+            ASSERT_TRUE(Workspace->SaveShablonToFile(saveAs));
+    }
+
+    void LoadData(const QString& text)
+    {
+        WriteTestFile(Path(QStringLiteral("data.tav")), "\xEF\xBB\xBF" + text.toUtf8());
+        Workspace->SetDataFile(QString());
+        ASSERT_TRUE(Workspace->OpenDataFile(Path(QStringLiteral("data.tav"))));
+    }
+
+    // Silent output of the shown rows as black-and-white images.
+    void PrintImages(const QString& folder)
+    {
+        Workspace->FSilentMode = true;
+        Workspace->FExportToImageMode = true;
+        Workspace->FExportImageDir = Path(folder);
+        Workspace->FExportImageExt = QStringLiteral(".png");
+    }
+
+    std::vector<QImage> Images(const QString& folder) const
+    {
+        std::vector<QImage> images;
+        for (const QString& name : QDir(Path(folder)).entryList(QDir::Files, QDir::Name))
+            images.emplace_back(Path(folder) + u'/' + name);
+        return images;
+    }
+
+    TPostgresDatabase Server;
+};
+
+std::vector<qint64> IdsOf(const std::vector<TJournalLabel>& labels)
+{
+    std::vector<qint64> ids;
+    for (const TJournalLabel& label : labels)
+        ids.push_back(label.Id);
+    return ids;
+}
+
+TJournalRun OldRun(const QString& value, const QByteArray& templateContent, int daysAgo)
+{
+    TJournalRun run;
+    run.PrintedAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
+    run.OutputKind = QStringLiteral("pdf");
+    run.Templates.push_back({QStringLiteral("old.tv"), templateContent});
+    TJournalLabel label;
+    label.Values = {{QStringLiteral("Код"), value}};
+    run.Labels = {label, label};
+    run.LabelTemplates = {0, 0};
+    return run;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Places, PrintJournalTest, testing::Values("sqlite", "postgres"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_P(PrintJournalTest, ARunReprintsTheSamePagesAfterItsDataAndTemplateAreChangedAndGone)
+{
+    const QString shablon = Path(QStringLiteral("program/label.tv"));
+    MakeLabel(QStringLiteral("[Деталь] [Код]"), shablon);
+    ASSERT_TRUE(Workspace->OpenShablonFile(shablon, true, true));
+    LoadData(QStringLiteral("Деталь\tКод\tTAVCopies\r\nБок левый\tЗ-103-1\t2\r\nПолка\tЗ-103-2\t1\r\n"
+                            "Дно\tЗ-103-12\t1\r\nКрыша\tЗ-103-4\t1\r\nЦоколь\tЗ-103-5\t1\r\n"));
+    PrintImages(QStringLiteral("first"));
+    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    const std::vector<QImage> first = Images(QStringLiteral("first"));
+    ASSERT_EQ(first.size(), 2u) << "6 labels, 4 to a sheet";
+
+    std::vector<TJournalRun> runs;
+    QString error;
+    ASSERT_TRUE(Journal().Runs(10, runs, &error)) << error.toStdString();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].OutputKind, QStringLiteral("images"));
+    EXPECT_EQ(runs[0].OutputTarget, Path(QStringLiteral("first")));
+    EXPECT_EQ(runs[0].TemplateFile, shablon);
+    EXPECT_EQ(runs[0].DataFile, Path(QStringLiteral("data.tav")));
+    EXPECT_EQ(runs[0].LabelCount, 6);
+    std::vector<TJournalLabel> labels;
+    ASSERT_TRUE(Journal().LabelsOfRun(runs[0].Id, labels, &error));
+    ASSERT_EQ(labels.size(), 6u);
+    EXPECT_EQ(labels[1].Value(QStringLiteral("Деталь")), QStringLiteral("Бок левый"));
+    EXPECT_EQ(labels[1].Copy, 2) << "the second copy of its record";
+    EXPECT_EQ(labels[4].Page, 2);
+    EXPECT_EQ(labels[4].Position, 1);
+    EXPECT_EQ(labels[3].Record, 2);
+    EXPECT_EQ(labels[3].Value(QStringLiteral("TV:Код")), QStringLiteral("Z-103-12")) << "what the barcode encoded";
+
+    // The next order: another template and other data, then both gone.
+    MakeLabel(QStringLiteral("Другая [Деталь]"), shablon);
+    LoadData(QStringLiteral("Деталь\tКод\r\nДверь\tЗ-200-1\r\n"));
+    QFile::remove(shablon);
+    QFile::remove(Path(QStringLiteral("data.tav")));
+
+    PrintImages(QStringLiteral("again"));
+    EXPECT_EQ(Workspace->ReprintLabels(IdsOf(labels)), TTavkaWorkspace::prPrinted);
+    const std::vector<QImage> again = Images(QStringLiteral("again"));
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_TRUE(again[i] == first[i]) << "page " << i + 1 << " differs";
+
+    runs.clear();
+    ASSERT_TRUE(Journal().Runs(10, runs, &error));
+    ASSERT_EQ(runs.size(), 2u);
+    QStringList ids;
+    for (const TJournalLabel& label : labels)
+        ids.append(QString::number(label.Id));
+    EXPECT_EQ(runs[0].ReprintOf, ids.join(u',')) << "the reprint is a run of its own, marked";
+}
+
+TEST_P(PrintJournalTest, TwoLabelsOfAThousandAreFoundAndPrintedAgain)
+{
+    MakeLabel(QStringLiteral("[Деталь] [Код]"), QString());
+    QString data = QStringLiteral("Деталь\tКод\r\n");
+    for (int i = 1; i <= 1000; ++i)
+        data += QStringLiteral("Деталь %1\tЗ-%2\r\n").arg(i).arg(1000 + i);
+    LoadData(data);
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("run.pdf"));
+    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+
+    // Found by a part's code typed in other letter case, or by three
+    // letters, or by two (looked through).
+    struct TSearchCase
+    {
+        const char* Text;
+        size_t Found;
+    };
+    for (const TSearchCase& search : {TSearchCase{"з-1512", 1}, TSearchCase{"Деталь 99", 11}, TSearchCase{"Z-", 1000},
+                                      TSearchCase{"%", 0}, TSearchCase{"\"", 0}, TSearchCase{"ь 7", 111}}) {
+        std::vector<TJournalLabel> found;
+        QString error;
+        ASSERT_TRUE(Journal().Search(QString::fromUtf8(search.Text), 5000, found, &error)) << search.Text << error.toStdString();
+        EXPECT_EQ(found.size(), search.Found) << search.Text;
+    }
+    std::vector<TJournalLabel> found;
+    ASSERT_TRUE(Journal().Search(QStringLiteral("З-1003"), 10, found, nullptr));
+    ASSERT_EQ(found.size(), 1u);
+    std::vector<TJournalLabel> last;
+    ASSERT_TRUE(Journal().Search(QStringLiteral("З-1998"), 10, last, nullptr));
+    ASSERT_EQ(last.size(), 1u);
+
+    layout::TPreparedReport report;
+    TTavkaWorkspace::TJournalRunSource source;
+    std::vector<qint64> missing;
+    QString error;
+    ASSERT_TRUE(Workspace->PrepareReprint({last[0].Id, found[0].Id}, report, source, missing, &error)) << error.toStdString();
+    EXPECT_TRUE(missing.empty());
+    ASSERT_EQ(report.LabelCount(), 2);
+    EXPECT_EQ(report.PageCount(), 1);
+    QString value;
+    ASSERT_TRUE(report.Source(0).Value(0, QStringLiteral("Код"), value));
+    EXPECT_EQ(value, QStringLiteral("З-1998")) << "in the order asked";
+    ASSERT_TRUE(report.Source(0).Value(1, QStringLiteral("Деталь"), value));
+    EXPECT_EQ(value, QStringLiteral("Деталь 3"));
+
+    Workspace->FExportPdfFile = Path(QStringLiteral("again.pdf"));
+    EXPECT_EQ(Workspace->ReprintLabels({last[0].Id, found[0].Id}), TTavkaWorkspace::prPrinted);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {Path(QStringLiteral("again.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Деталь 998 З-1998"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Деталь 3 З-1003")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Деталь 4 ")));
+
+    // An id the journal does not hold prints nothing and is named.
+    QFile::remove(Path(QStringLiteral("again.pdf")));
+    EXPECT_EQ(Workspace->ReprintLabels({found[0].Id, 987654321}), TTavkaWorkspace::prUnknownLabels);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("again.pdf"))));
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("987654321")));
+}
+
+TEST_P(PrintJournalTest, OldRunsArePrunedWithTheTemplatesNoRunUses)
+{
+    QString error;
+    TJournalRun old = OldRun(QStringLiteral("старая деталь"), "<old/>", 800);
+    TJournalRun shared = OldRun(QStringLiteral("общий шаблон"), "<shared/>", 800);
+    TJournalRun recent = OldRun(QStringLiteral("новая деталь"), "<shared/>", 10);
+    for (TJournalRun* run : {&old, &shared, &recent})
+        ASSERT_TRUE(Journal().WriteRun(*run, &error)) << error.toStdString();
+    EXPECT_EQ(recent.Labels[0].TemplateId, shared.Labels[0].TemplateId) << "one content, kept once";
+    std::vector<TJournalLabel> found;
+    ASSERT_TRUE(Journal().Search(QStringLiteral("деталь"), 100, found, &error));
+    EXPECT_EQ(found.size(), 4u);
+
+    // The days to keep apply when a session first opens the journal.
+    Workspace->OptionProgram().FJournalDays = 730;
+    const QString setting = Workspace->OptionProgram().FJournalDatabase;
+    Workspace = std::make_unique<TTavkaWorkspace>(UI);
+    Workspace->OptionProgram().FJournalDatabase = setting;
+    std::vector<TJournalRun> runs;
+    ASSERT_TRUE(Journal().Runs(10, runs, &error));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Id, recent.Id);
+    found.clear();
+    ASSERT_TRUE(Journal().Search(QStringLiteral("деталь"), 100, found, &error));
+    ASSERT_EQ(found.size(), 2u) << "the search forgets the pruned labels";
+    EXPECT_EQ(found[0].Value(QStringLiteral("Код")), QStringLiteral("новая деталь"));
+    TJournalTemplate kept;
+    EXPECT_FALSE(Journal().Template(old.Labels[0].TemplateId, kept, &error)) << "no run uses it";
+    EXPECT_TRUE(Journal().Template(recent.Labels[0].TemplateId, kept, &error));
+    EXPECT_EQ(kept.Content, QByteArray("<shared/>"));
+}
+
+// The journal cannot be used: the print goes on, the log says why, and a
+// window says it once.
+TEST(PrintJournalUnavailable, PrintingGoesOnAndTheFailureIsSaidOnce)
+{
+    const QString folder = TTestEnvironment::TempFolder();
+    WriteTestFile(folder + QStringLiteral("/garbage.sqlite"), QByteArray(4096, 'x'));
+    WriteTestFile(folder + QStringLiteral("/file"), "not a folder");
+    const QString noServer = QStringLiteral("postgresql://tavka@localhost/tavka_test?host=") + folder + QStringLiteral("/no-server");
+    for (const QString& place : {folder + QStringLiteral("/garbage.sqlite"), folder + QStringLiteral("/file/journal.sqlite"), noServer}) {
+        TScriptedUserInterface ui;
+        TTavkaWorkspace workspace(ui);
+        workspace.OptionProgram().FJournalDatabase = place;
+        WriteTestFile(folder + QStringLiteral("/data.tav"), "\xEF\xBB\xBF" + QStringLiteral("Деталь\r\nБок\r\n").toUtf8());
+        workspace.SetDataFile(QString());
+        ASSERT_TRUE(workspace.OpenDataFile(folder + QStringLiteral("/data.tav")));
+        auto memo = std::make_unique<TMemoView>();
+        memo->Name = QStringLiteral("Memo1");
+        memo->Width = MmToUnits(20);
+        memo->Height = MmToUnits(5);
+        memo->Text = QStringLiteral("[Деталь]");
+        workspace.Shablon().FirstReportPage()->AddChild(std::move(memo));
+        workspace.FSilentMode = true;
+        const QString pdf = folder + QStringLiteral("/out.pdf");
+        QFile::remove(pdf);
+        workspace.FExportPdfFile = pdf;
+        EXPECT_EQ(workspace.ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted) << place.toStdString();
+        EXPECT_TRUE(QFile::exists(pdf)) << place.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("журнал печати")));
+        EXPECT_TRUE(ui.Messages.isEmpty()) << "silent: the log only";
+
+        // From a window (the preview's outputs): said once a session.
+        workspace.FSilentMode = false;
+        layout::TPreparedReport report;
+        ASSERT_TRUE(workspace.ViewFinalReport(report));
+        for (int i = 0; i < 2; ++i)
+            workspace.JournalOutput(report, workspace.RunJournalSource(), {QStringLiteral("pdf"), pdf, QString()});
+        EXPECT_EQ(ui.Texts(TScriptedUserInterface::TMessage::Information).size(), 1) << place.toStdString();
+        EXPECT_TRUE(workspace.JournalFailed());
+    }
+}
+
+TEST(PrintJournalPlace, AddressesAndSchemaVersions)
+{
+    struct TAddressCase
+    {
+        const char* Uri;
+        bool Valid;
+        const char* Host;
+        const char* Database;
+    };
+    for (const TAddressCase& c : {TAddressCase{"postgresql://tavka@db.shop/journal", true, "db.shop", "journal"},
+                                  TAddressCase{"postgresql://tavka@localhost/j?host=/run/postgresql", true, "/run/postgresql", "j"},
+                                  TAddressCase{"postgresql://tavka:secret@db.shop/journal", false, "", ""},
+                                  TAddressCase{"postgresql://tavka@db.shop", false, "", ""},
+                                  TAddressCase{"mysql://tavka@db.shop/journal", false, "", ""}}) {
+        TPostgresAddress address;
+        QString error;
+        EXPECT_EQ(ParsePostgresUri(QString::fromUtf8(c.Uri), address, &error), c.Valid) << c.Uri;
+        if (c.Valid) {
+            EXPECT_EQ(address.Host, QString::fromUtf8(c.Host));
+            EXPECT_EQ(address.Database, QString::fromUtf8(c.Database));
+            EXPECT_EQ(address.User, QStringLiteral("tavka"));
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+
+    // A journal a newer program wrote is not touched.
+    const QString file = TTestEnvironment::TempFolder() + QStringLiteral("/journal.sqlite");
+    {
+        TPrintJournal journal;
+        QString error;
+        ASSERT_TRUE(journal.Open({true, file, QString()}, &error)) << error.toStdString();
+        TJournalRun run = OldRun(QStringLiteral("a"), "<t/>", 0);
+        ASSERT_TRUE(journal.WriteRun(run, &error));
+        journal.Close();
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+        database.setDatabaseName(file);
+        ASSERT_TRUE(database.open());
+        QSqlQuery(database).exec(QStringLiteral("UPDATE journal_schema SET version = 99"));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+    TPrintJournal journal;
+    QString error;
+    EXPECT_FALSE(journal.Open({true, file, QString()}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("newer"))) << error.toStdString();
+}
