@@ -399,3 +399,56 @@ TEST_F(ProcessTest, TheShippedTemplatePrintsInEnglishAndBadBarcodesWriteNothing)
         << said.toStdString();
     EXPECT_FALSE(QFile::exists(never));
 }
+
+TEST_F(ProcessTest, TheJournalListsPrintedLabelsAndReprintsThemByNumber)
+{
+    const QString pdf = Path(QStringLiteral("labels.pdf"));
+    ASSERT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/DATAFILE=%1 /SHABLONFILE=%2 /PRINT_ALL /EX_PDF=%3").arg(Data, Template, pdf)}), 0);
+
+    auto journal = [this](const QStringList& arguments, int* status) {
+        QProcess* process = Start(QStringList{QStringLiteral("--journal")} + arguments);
+        process->waitForFinished(60000);
+        *status = process->exitCode();
+        return QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    int status = -1;
+    const QStringList found = journal({QStringLiteral("p17")}, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
+    const QStringList fields = found.front().split(u'\t');
+    ASSERT_GE(fields.size(), 5);
+    EXPECT_GT(fields[0].toLongLong(), 0);
+    EXPECT_TRUE(QDateTime::fromString(fields[1], Qt::ISODate).isValid()) << fields[1].toStdString();
+    EXPECT_EQ(fields[2], QStringLiteral("pdf: ") + pdf);
+    EXPECT_EQ(fields[3], Template);
+    EXPECT_TRUE(fields.contains(QStringLiteral("Деталь=P17")));
+    EXPECT_EQ(journal({}, &status).size(), 20) << "no text: the last run's labels";
+    EXPECT_TRUE(journal({QStringLiteral("nothing like it")}, &status).isEmpty());
+    EXPECT_EQ(status, 0);
+
+    // Printed again by number, while the data file is long gone.
+    QFile::remove(Data);
+    const QString again = Path(QStringLiteral("again.pdf"));
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/REPRINT=") + fields[0], QStringLiteral("/EX_PDF=") + again}), 0);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {again, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Деталь P17"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Деталь P16")));
+
+    // An unknown number prints nothing and is named; an unreadable journal
+    // is said with status 2.
+    QString said;
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/REPRINT=%1,99999").arg(fields[0]), QStringLiteral("/EX_PDF=") + Path(QStringLiteral("x.pdf"))},
+                  60000, &said),
+              2);
+    EXPECT_TRUE(said.contains(QStringLiteral("99999"))) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.pdf"))));
+    const QString file = Home + QStringLiteral("/.config/Torel10/PrintJournal.sqlite");
+    ASSERT_TRUE(QFile::exists(file));
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+    WriteTestFile(file, QByteArray(4096, 'x'));
+    QProcess* broken = Start({QStringLiteral("--journal"), QStringLiteral("P1")});
+    broken->waitForFinished(60000);
+    EXPECT_EQ(broken->exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(broken->readAllStandardError()).contains(QStringLiteral("журнал печати"))) ;
+}
