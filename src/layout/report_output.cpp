@@ -173,6 +173,15 @@ void PaintPreparedPage(QPainter& painter, const TPreparedReport& report, int pag
     }
 }
 
+void PaintPreparedLabel(QPainter& painter, const TPreparedReport& report, int page, int label, TRenderContext& context)
+{
+    const TPreparedReport::TPlacement& placement = report.Page(page).Labels[static_cast<size_t>(label)];
+    const TLabelSource& source = report.Source(placement.Item);
+    const int row = placement.Row;
+    context.Resolve = [&source, row](const QString& name, QString& value) { return source.Value(row, name, value); };
+    PaintChildren(painter, report.Layout(placement.Item).Band(), context);
+}
+
 namespace {
 
 // Paints every page on a paged device (PDF writer, printer), each page

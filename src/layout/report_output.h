@@ -47,6 +47,10 @@ struct TOutputResult
 // top-left corner at (0, 0).
 void PaintPreparedPage(QPainter& painter, const TPreparedReport& report, int page, TRenderContext& context);
 
+// Paints one placed label (the label's corner at (0, 0)), as its page
+// paints it.
+void PaintPreparedLabel(QPainter& painter, const TPreparedReport& report, int page, int label, TRenderContext& context);
+
 // The paper of a page in millimetres, as printed (width across).
 QSizeF PagePaperSize(const TPreparedReport& report, int page);
 

@@ -2,6 +2,7 @@
 // of the data actions and the handlers of the menu items of their own.
 
 #include "main_window.h"
+#include "ui/journal/journal_window.h"
 
 #include "ui/data_page/data_page.h"
 #include "ui/designer/designer_window.h"
@@ -82,6 +83,7 @@ void TfrmMainTavka::CreateActions()
         {"ActionShowPreview", N_("Предварительный просмотр"), QKeySequence::Print},
         {"ActionSaveFullDataToArchive", N_("Экспорт параметров")},
         {"ActionLoadFullDataFromArchive", N_("Импорт параметров")},
+        {"ActionPrintJournal", N_("Журнал печати")},
     };
     for (const TActionSpec& spec : specs) {
         auto* action = new QAction(_(QString::fromUtf8(spec.Caption)), this);
@@ -114,6 +116,10 @@ void TfrmMainTavka::CreateActions()
         FDesigner->CommitEdits();
         if (workspace.ActionSaveShablonExecute())
             FDesigner->MarkSaved();
+    });
+    on("ActionPrintJournal", [this, &workspace] {
+        TJournalWindow journal(workspace, this);
+        journal.exec();
     });
     on("ActionShowPreview", [this, &workspace] {
         FDesigner->CommitEdits();
@@ -189,6 +195,8 @@ void TfrmMainTavka::CreateMainToolbar()
     FFileMenu->addSeparator();
     FFileMenu->addAction(Action(QStringLiteral("ActionSaveFullDataToArchive")));
     FFileMenu->addAction(Action(QStringLiteral("ActionLoadFullDataFromArchive")));
+    FFileMenu->addSeparator();
+    FFileMenu->addAction(Action(QStringLiteral("ActionPrintJournal")));
     FFileMenu->addSeparator();
     QAction* exit = FFileMenu->addAction(_("Выход"));
     exit->setObjectName(QStringLiteral("ItemExit"));
