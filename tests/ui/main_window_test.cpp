@@ -34,7 +34,7 @@ TEST_F(TMainWindowTest, MenusActionsAndShortcuts)
 {
     EXPECT_EQ(Captions(Window->findChild<QMenu*>(QStringLiteral("FileMenu"))),
               QStringList({"Загрузить данные из файла", "Сохранить данные в файл", "-", "Новый шаблон", "Открыть шаблон",
-                           "Сохранить шаблон", "-", "Экспорт параметров", "Импорт параметров", "-", "Выход"}));
+                           "Сохранить шаблон", "-", "Экспорт параметров", "Импорт параметров", "-", "Журнал печати", "-", "Выход"}));
     EXPECT_EQ(Captions(Window->findChild<QMenu*>(QStringLiteral("HelpMenu"))),
               QStringList({"Отправить сообщение об ошибке", "-", "Сохранить список команд в файл", "-", "Видеоматериалы", "-",
                            "О программе"}));

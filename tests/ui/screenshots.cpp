@@ -18,6 +18,7 @@
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/dialogs/universal_selector.h"
 #include "ui/main_window/main_window.h"
+#include "ui/journal/journal_window.h"
 #include "ui/preview/preview_window.h"
 #include "domain/files/program_options.h"
 #include "domain/files/program_paths.h"
@@ -235,6 +236,16 @@ int main(int argc, char** argv)
     Save(&preview, QStringLiteral("preview"));
     preview.Find(QStringLiteral("З-102-17"));
     Save(&preview, QStringLiteral("preview-found"));
+    // The print journal after the example went to PDF.
+    preview.ExportPdfTo(QDir::temp().filePath(QStringLiteral("tavka-screenshot.pdf")));
     preview.close();
+    TJournalWindow journal(workspace, &window);
+    journal.show();
+    QApplication::processEvents();
+    Save(&journal, QStringLiteral("journal"));
+    journal.Search(QStringLiteral("З-103-12"));
+    journal.SelectLabels({journal.ShownLabels().front()});
+    QApplication::processEvents();
+    Save(&journal, QStringLiteral("journal-found"));
     return 0;
 }

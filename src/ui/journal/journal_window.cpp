@@ -1,6 +1,7 @@
 #include "journal_window.h"
 
 #include "journal_label_model.h"
+#include "domain/common/system_locale.h"
 #include "domain/files/localization.h"
 #include "journal/print_journal.h"
 #include "layout/printer_service.h"
@@ -178,7 +179,7 @@ bool TJournalWindow::Reload()
     }
     FSearch->setEnabled(true);
     for (const TJournalRun& run : runs) {
-        QString time = QLocale().toString(run.PrintedAt.toLocalTime(), QLocale::ShortFormat);
+        QString time = TSystemLocale::DateTime(run.PrintedAt.toLocalTime());
         if (!run.ReprintOf.isEmpty())
             time += u' ' + _("(повтор)");
         auto* item = new QTreeWidgetItem(FRuns, {time, run.User, OutputText(run),
