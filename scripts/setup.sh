@@ -14,7 +14,7 @@ packages=(
   qt6-translations-l10n
   # the print journal: SQLite by default, a shop's PostgreSQL server (the
   # tests start a server of their own)
-  libqt6sql6-sqlite libqt6sql6-psql postgresql
+  libqt6sql6-sqlite libqt6sql6-psql postgresql libsqlite3-dev libpq-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # printing and output checks in tests

@@ -27,11 +27,14 @@ struct TJournalLabel
     QString Value(const QString& name) const;
 };
 
-// A template as it printed: the whole document, kept once per content.
+// A template as it printed: the whole document, kept once per content,
+// and the names of the values its labels print (in the order the labels
+// keep them).
 struct TJournalTemplate
 {
     QString FileName;
     QByteArray Content;
+    QStringList Variables;
 };
 
 struct TJournalRun

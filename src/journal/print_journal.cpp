@@ -1,7 +1,10 @@
 #include "print_journal.h"
 
+#include "bulk_insert.h"
+
 #include <QCryptographicHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -13,39 +16,116 @@
 namespace {
 
 constexpr int kSchemaVersion = 1;
-// Labels go in by this many to a statement: far fewer round trips.
-constexpr int kRowsPerInsert = 200;
+// Labels are read by this many ids to a statement.
+constexpr int kIdsPerQuery = 100;
 
-const QChar kNameEnd(0x1F);
-const QChar kPairEnd(0x1E);
 
-QString EncodeValues(const TJournalValues& values)
+// Texts of a list, each ended by a record separator; the escape character
+// keeps a separator or itself inside a text plain, and with '9' marks a
+// value that was not known.
+constexpr char16_t kEscape = 0x1B;
+constexpr char16_t kPairEnd = 0x1E;
+constexpr char16_t kMissing = u'9';
+
+void AppendEscaped(QString& out, const QString& text)
 {
+    for (QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        if (unit == kEscape || unit == kPairEnd) {
+            out += QChar(kEscape);
+            out += QChar(unit == kEscape ? u'0' : u'2');
+        } else {
+            out += ch;
+        }
+    }
+}
+
+// A label's values in its template's variable order, each ended by the
+// separator; a variable the label had no value for is marked.
+QString EncodeValues(const TJournalValues& values, const QStringList& variables)
+{
+    qsizetype size = 0;
+    for (const auto& pair : values)
+        size += pair.second.size() + 1;
     QString text;
-    for (const auto& [name, value] : values) {
-        text += name + kNameEnd + value + kPairEnd;
+    text.reserve(size + variables.size());
+    size_t next = 0;
+    for (const QString& name : variables) {
+        // The values come in the variables' order: the next one is it.
+        const TJournalValues::value_type* found = nullptr;
+        if (next < values.size() && values[next].first == name) {
+            found = &values[next++];
+        } else {
+            for (const auto& pair : values) {
+                if (pair.first == name) {
+                    found = &pair;
+                    break;
+                }
+            }
+        }
+        if (found) {
+            AppendEscaped(text, found->second);
+        } else {
+            text += QChar(kEscape);
+            text += QChar(kMissing);
+        }
+        text += QChar(kPairEnd);
     }
     return text;
 }
 
-TJournalValues DecodeValues(const QString& text)
+QString Unescaped(QStringView text)
+{
+    if (!text.contains(QChar(kEscape)))
+        return text.toString();
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QChar(kEscape) && i + 1 < text.size()) {
+            const char16_t code = text[++i].unicode();
+            plain += QChar(code == u'0' ? kEscape : kPairEnd);
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+TJournalValues DecodeValues(const QString& text, const QStringList& variables)
 {
     TJournalValues values;
-    for (const QString& pair : text.split(kPairEnd, Qt::SkipEmptyParts)) {
-        const qsizetype end = pair.indexOf(kNameEnd);
-        if (end >= 0)
-            values.emplace_back(pair.left(end), pair.mid(end + 1));
+    values.reserve(static_cast<size_t>(variables.size()));
+    qsizetype start = 0;
+    for (const QString& name : variables) {
+        if (start >= text.size())
+            break;
+        qsizetype end = text.indexOf(QChar(kPairEnd), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView value = QStringView(text).mid(start, end - start);
+        if (!(value.size() == 2 && value[0] == QChar(kEscape) && value[1] == QChar(kMissing)))
+            values.emplace_back(name, Unescaped(value));
+        start = end + 1;
     }
     return values;
 }
 
-// What a search looks through: the values, letter case folded.
-QString SearchText(const TJournalValues& values)
+QString JoinVariables(const QStringList& variables)
 {
     QString text;
-    for (const auto& pair : values)
-        text += pair.second.toLower() + u'\n';
+    for (const QString& name : variables) {
+        AppendEscaped(text, name);
+        text += QChar(kPairEnd);
+    }
     return text;
+}
+
+QStringList SplitVariables(const QString& text)
+{
+    QStringList names;
+    for (const QString& name : text.split(QChar(kPairEnd), Qt::SkipEmptyParts))
+        names.append(Unescaped(name));
+    return names;
 }
 
 QString ErrorOf(const QSqlQuery& query)
@@ -55,7 +135,7 @@ QString ErrorOf(const QSqlQuery& query)
 
 QString LikePattern(const QString& text)
 {
-    QString escaped = text.toLower();
+    QString escaped = text;
     escaped.replace(u'\\', QStringLiteral("\\\\"));
     escaped.replace(u'%', QStringLiteral("\\%"));
     escaped.replace(u'_', QStringLiteral("\\_"));
@@ -123,6 +203,7 @@ bool TPrintJournal::IsOpen() const
 
 void TPrintJournal::Close()
 {
+    FVariables.clear();
     if (!QSqlDatabase::contains(FConnection))
         return;
     {
@@ -216,7 +297,7 @@ bool TPrintJournal::CreateSchema(QString* error)
     const QStringList statements = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS journal_schema(version INTEGER NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS journal_templates(id %1, hash TEXT NOT NULL UNIQUE, file_name TEXT, "
-                       "content %2 NOT NULL)")
+                       "content %2 NOT NULL, variables TEXT NOT NULL)")
             .arg(id, bytes),
         QStringLiteral("CREATE TABLE IF NOT EXISTS journal_runs(id %1, printed_at TEXT NOT NULL, user_name TEXT, machine TEXT, "
                        "program_version TEXT, output_kind TEXT, output_target TEXT, output_options TEXT, template_file TEXT, "
@@ -224,7 +305,7 @@ bool TPrintJournal::CreateSchema(QString* error)
             .arg(id),
         QStringLiteral("CREATE TABLE IF NOT EXISTS journal_labels(id %1, run_id %2 NOT NULL, template_id %2 NOT NULL, "
                        "page INTEGER NOT NULL, position INTEGER NOT NULL, copy_number INTEGER NOT NULL, "
-                       "record INTEGER NOT NULL, label_values TEXT NOT NULL, search_text TEXT NOT NULL)")
+                       "record INTEGER NOT NULL, label_values TEXT NOT NULL)")
             .arg(id, reference),
         QStringLiteral("CREATE INDEX IF NOT EXISTS journal_labels_run ON journal_labels(run_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS journal_runs_time ON journal_runs(printed_at)"),
@@ -238,9 +319,10 @@ bool TPrintJournal::CreateSchema(QString* error)
         }
     }
     if (!FPostgres) {
-        // The search index: trigrams of the values, built when searched.
+        // The search index: trigrams of the values (letter case folded),
+        // built when searched.
         if (!Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS journal_search_state(indexed_until INTEGER NOT NULL)"), error) ||
-            !Exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS journal_search USING fts5(search_text, "
+            !Exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS journal_search USING fts5(label_values, "
                                  "content='journal_labels', content_rowid='id', tokenize='trigram')"),
                   error) ||
             !Exec(QStringLiteral("INSERT INTO journal_search_state(indexed_until) SELECT 0 WHERE NOT EXISTS "
@@ -291,10 +373,34 @@ bool TPrintJournal::WriteRun(TJournalRun& run, QString* error)
     if (!Exec(QStringLiteral("BEGIN"), error))
         return false;
 
-    // Each template's content once, whatever runs printed it.
+    // The variables each template's labels keep values of: the template's
+    // own, and any other name a label brings.
+    std::vector<QStringList> variables;
+    for (const TJournalTemplate& journalTemplate : run.Templates)
+        variables.push_back(journalTemplate.Variables);
+    if (variables.empty())
+        variables.emplace_back();
+    for (size_t i = 0; i < run.Labels.size(); ++i) {
+        const size_t index = std::min(variables.size() - 1, static_cast<size_t>(std::max(0, i < run.LabelTemplates.size() ? run.LabelTemplates[i] : 0)));
+        QStringList& names = variables[index];
+        const TJournalValues& values = run.Labels[i].Values;
+        for (size_t v = 0; v < values.size(); ++v) {
+            if (!(v < static_cast<size_t>(names.size()) && names[static_cast<qsizetype>(v)] == values[v].first) &&
+                !names.contains(values[v].first))
+                names.append(values[v].first);
+        }
+    }
+
+    // Each template's content once, whatever runs printed it (with the
+    // same variables).
     std::vector<qint64> templateIds;
-    for (const TJournalTemplate& journalTemplate : run.Templates) {
-        const QString hash = QString::fromLatin1(QCryptographicHash::hash(journalTemplate.Content, QCryptographicHash::Sha256).toHex());
+    for (size_t t = 0; t < run.Templates.size(); ++t) {
+        const TJournalTemplate& journalTemplate = run.Templates[t];
+        QCryptographicHash hasher(QCryptographicHash::Sha256);
+        hasher.addData(journalTemplate.Content);
+        hasher.addData(QByteArray(1, '\0'));
+        hasher.addData(JoinVariables(variables[t]).toUtf8());
+        const QString hash = QString::fromLatin1(hasher.result().toHex());
         query.prepare(QStringLiteral("SELECT id FROM journal_templates WHERE hash = ?"));
         query.addBindValue(hash);
         if (!query.exec())
@@ -303,14 +409,17 @@ bool TPrintJournal::WriteRun(TJournalRun& run, QString* error)
         if (query.next()) {
             templateId = query.value(0).toLongLong();
         } else {
-            query.prepare(QStringLiteral("INSERT INTO journal_templates(hash, file_name, content) VALUES (?, ?, ?)") + returning);
+            query.prepare(QStringLiteral("INSERT INTO journal_templates(hash, file_name, content, variables) VALUES (?, ?, ?, ?)") +
+                          returning);
             query.addBindValue(hash);
             query.addBindValue(journalTemplate.FileName);
             query.addBindValue(journalTemplate.Content);
+            query.addBindValue(JoinVariables(variables[t]));
             if (!insert(query, templateId))
                 return fail(query);
         }
         templateIds.push_back(templateId);
+        FVariables.insert(templateId, variables[t]);
     }
 
     run.LabelCount = static_cast<int>(run.Labels.size());
@@ -326,31 +435,31 @@ bool TPrintJournal::WriteRun(TJournalRun& run, QString* error)
     if (!insert(query, run.Id))
         return fail(query);
 
-    // The labels, many to a statement, in order: their ids come out in
-    // that order.
-    for (size_t start = 0; start < run.Labels.size(); start += kRowsPerInsert) {
-        const size_t end = std::min(run.Labels.size(), start + kRowsPerInsert);
-        QString sql = QStringLiteral("INSERT INTO journal_labels(run_id, template_id, page, position, copy_number, record, "
-                                     "label_values, search_text) VALUES ");
-        for (size_t i = start; i < end; ++i)
-            sql += i == start ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?)");
-        query.prepare(sql);
-        for (size_t i = start; i < end; ++i) {
-            const TJournalLabel& label = run.Labels[i];
-            const int templateIndex = i < run.LabelTemplates.size() ? run.LabelTemplates[i] : 0;
-            const qint64 templateId =
-                templateIndex >= 0 && templateIndex < static_cast<int>(templateIds.size()) ? templateIds[static_cast<size_t>(templateIndex)] : 0;
-            query.addBindValue(run.Id);
-            query.addBindValue(templateId);
-            query.addBindValue(label.Page);
-            query.addBindValue(label.Position);
-            query.addBindValue(label.Copy);
-            query.addBindValue(label.Record);
-            query.addBindValue(EncodeValues(label.Values));
-            query.addBindValue(SearchText(label.Values));
-        }
-        if (!query.exec())
-            return fail(query);
+    // The labels, in order: their ids come out in that order.
+    size_t next = 0;
+    const TBulkSource rows = [&](TBulkRow& row) {
+        if (next >= run.Labels.size())
+            return false;
+        const TJournalLabel& label = run.Labels[next];
+        const int templateIndex = next < run.LabelTemplates.size() ? run.LabelTemplates[next] : 0;
+        ++next;
+        const bool known = templateIndex >= 0 && templateIndex < static_cast<int>(templateIds.size());
+        row.Numbers[0] = run.Id;
+        row.Numbers[1] = known ? templateIds[static_cast<size_t>(templateIndex)] : 0;
+        row.Numbers[2] = label.Page;
+        row.Numbers[3] = label.Position;
+        row.Numbers[4] = label.Copy;
+        row.Numbers[5] = label.Record;
+        row.Text = EncodeValues(label.Values, variables[known ? static_cast<size_t>(templateIndex) : 0]).toUtf8();
+        return true;
+    };
+    const QByteArray columns = "journal_labels(run_id, template_id, page, position, copy_number, record, label_values)";
+    const bool written = FPostgres ? PostgresBulkCopy(database.driver()->handle(), "COPY " + columns + " FROM STDIN", rows, error)
+                                   : SqliteBulkInsert(database.driver()->handle(),
+                                                      "INSERT INTO " + columns + " VALUES (?, ?, ?, ?, ?, ?, ?)", rows, error);
+    if (!written) {
+        Exec(QStringLiteral("ROLLBACK"), nullptr);
+        return false;
     }
     query.prepare(QStringLiteral("SELECT id, template_id FROM journal_labels WHERE run_id = ? ORDER BY id"));
     query.addBindValue(run.Id);
@@ -385,7 +494,7 @@ bool TPrintJournal::UpdateSearchIndex(QString* error)
         return true;
     if (!Exec(QStringLiteral("BEGIN"), error))
         return false;
-    query.prepare(QStringLiteral("INSERT INTO journal_search(rowid, search_text) SELECT id, search_text FROM journal_labels "
+    query.prepare(QStringLiteral("INSERT INTO journal_search(rowid, label_values) SELECT id, label_values FROM journal_labels "
                                  "WHERE id > ? AND id <= ?"));
     query.addBindValue(until);
     query.addBindValue(last);
@@ -419,6 +528,10 @@ bool TPrintJournal::ReadLabels(const QString& where, const QVariantList& bind, s
             *error = ErrorOf(query);
         return false;
     }
+    // Read to the end before the templates' names are asked for: a
+    // server's connection answers one query at a time.
+    const size_t first = labels.size();
+    std::vector<QString> texts;
     while (query.next()) {
         TJournalLabel label;
         label.Id = query.value(0).toLongLong();
@@ -428,10 +541,34 @@ bool TPrintJournal::ReadLabels(const QString& where, const QVariantList& bind, s
         label.Position = query.value(4).toInt();
         label.Copy = query.value(5).toInt();
         label.Record = query.value(6).toInt();
-        label.Values = DecodeValues(query.value(7).toString());
+        texts.push_back(query.value(7).toString());
         labels.push_back(std::move(label));
     }
+    query.finish();
+    for (size_t i = first; i < labels.size(); ++i) {
+        const QStringList* variables = VariablesOf(labels[i].TemplateId, error);
+        if (!variables)
+            return false;
+        labels[i].Values = DecodeValues(texts[i - first], *variables);
+    }
     return true;
+}
+
+const QStringList* TPrintJournal::VariablesOf(qint64 templateId, QString* error)
+{
+    auto known = FVariables.constFind(templateId);
+    if (known != FVariables.constEnd())
+        return &*known;
+    QSqlQuery query(QSqlDatabase::database(FConnection, false));
+    query.prepare(QStringLiteral("SELECT variables FROM journal_templates WHERE id = ?"));
+    query.addBindValue(templateId);
+    if (!query.exec()) {
+        if (error)
+            *error = ErrorOf(query);
+        return nullptr;
+    }
+    // A label whose template is gone keeps no names (nothing of it prints).
+    return &*FVariables.insert(templateId, query.next() ? SplitVariables(query.value(0).toString()) : QStringList());
 }
 
 bool TPrintJournal::LabelsOfRun(qint64 runId, std::vector<TJournalLabel>& labels, QString* error)
@@ -441,7 +578,7 @@ bool TPrintJournal::LabelsOfRun(qint64 runId, std::vector<TJournalLabel>& labels
 
 bool TPrintJournal::Search(const QString& text, int limit, std::vector<TJournalLabel>& labels, QString* error)
 {
-    const QString wanted = text.trimmed().toLower();
+    const QString wanted = text.trimmed();
     if (wanted.isEmpty())
         return true;
     // Three letters and more: the trigram index finds the labels; fewer:
@@ -452,6 +589,7 @@ bool TPrintJournal::Search(const QString& text, int limit, std::vector<TJournalL
         QSqlQuery query(QSqlDatabase::database(FConnection, false));
         query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT rowid FROM journal_search WHERE journal_search MATCH ? ORDER BY rowid DESC LIMIT ?"));
+        // One phrase, its quotes doubled; the index folds letter case.
         query.addBindValue(u'"' + QString(wanted).replace(u'"', QStringLiteral("\"\"")) + u'"');
         query.addBindValue(limit);
         if (!query.exec()) {
@@ -465,16 +603,24 @@ bool TPrintJournal::Search(const QString& text, int limit, std::vector<TJournalL
         std::vector<qint64> missing;
         return LabelsById(ids, labels, missing, error);
     }
-    return ReadLabels(QStringLiteral("WHERE search_text LIKE ? ESCAPE '\\' ORDER BY id DESC LIMIT ?"),
-                      {LikePattern(wanted), limit}, labels, error);
+    if (FPostgres)
+        return ReadLabels(QStringLiteral("WHERE label_values ILIKE ? ESCAPE '\\' ORDER BY id DESC LIMIT ?"),
+                          {LikePattern(wanted), limit}, labels, error);
+    // SQLite's LIKE folds Latin letters only: the usual spellings of the
+    // others are asked for (a short text: "зд", "ЗД", "Зд").
+    const QString capitalized = wanted.left(1).toUpper() + wanted.mid(1).toLower();
+    return ReadLabels(QStringLiteral("WHERE label_values LIKE ? ESCAPE '\\' OR label_values LIKE ? ESCAPE '\\' OR "
+                                     "label_values LIKE ? ESCAPE '\\' ORDER BY id DESC LIMIT ?"),
+                      {LikePattern(wanted.toLower()), LikePattern(wanted.toUpper()), LikePattern(capitalized), limit}, labels,
+                      error);
 }
 
 bool TPrintJournal::LabelsById(const std::vector<qint64>& ids, std::vector<TJournalLabel>& labels,
                                std::vector<qint64>& missing, QString* error)
 {
     std::vector<TJournalLabel> found;
-    for (size_t start = 0; start < ids.size(); start += kRowsPerInsert) {
-        const size_t end = std::min(ids.size(), start + kRowsPerInsert);
+    for (size_t start = 0; start < ids.size(); start += kIdsPerQuery) {
+        const size_t end = std::min(ids.size(), start + kIdsPerQuery);
         QString marks;
         QVariantList bind;
         for (size_t i = start; i < end; ++i) {
@@ -555,7 +701,7 @@ bool TPrintJournal::Run(qint64 runId, TJournalRun& run, QString* error)
 bool TPrintJournal::Template(qint64 templateId, TJournalTemplate& journalTemplate, QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(FConnection, false));
-    query.prepare(QStringLiteral("SELECT file_name, content FROM journal_templates WHERE id = ?"));
+    query.prepare(QStringLiteral("SELECT file_name, content, variables FROM journal_templates WHERE id = ?"));
     query.addBindValue(templateId);
     if (!query.exec() || !query.next()) {
         if (error)
@@ -564,6 +710,7 @@ bool TPrintJournal::Template(qint64 templateId, TJournalTemplate& journalTemplat
     }
     journalTemplate.FileName = query.value(0).toString();
     journalTemplate.Content = query.value(1).toByteArray();
+    journalTemplate.Variables = SplitVariables(query.value(2).toString());
     return true;
 }
 
@@ -596,8 +743,8 @@ bool TPrintJournal::Prune(const QDateTime& before, int* removedRuns, QString* er
     if (!FPostgres) {
         // The index forgets the labels it holds (an external-content index
         // is told what it indexed).
-        ok = step(QStringLiteral("INSERT INTO journal_search(journal_search, rowid, search_text) SELECT 'delete', id, "
-                                 "search_text FROM journal_labels WHERE run_id IN (%1) AND id <= "
+        ok = step(QStringLiteral("INSERT INTO journal_search(journal_search, rowid, label_values) SELECT 'delete', id, "
+                                 "label_values FROM journal_labels WHERE run_id IN (%1) AND id <= "
                                  "(SELECT indexed_until FROM journal_search_state)")
                       .arg(oldRuns),
                   {cutoff});

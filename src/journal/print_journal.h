@@ -2,7 +2,9 @@
 
 #include "journal_types.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The print journal: every print run and every label it printed, the
@@ -52,8 +54,11 @@ private:
     bool Exec(const QString& sql, QString* error);
     bool CreateSchema(QString* error);
     bool ReadLabels(const QString& where, const QVariantList& bind, std::vector<TJournalLabel>& labels, QString* error);
+    // The names a template's labels keep values of, kept once read.
+    const QStringList* VariablesOf(qint64 templateId, QString* error);
 
     QString FConnection;
+    QHash<qint64, QStringList> FVariables;
     bool FPostgres = false;
     bool FOpen = false;
 };

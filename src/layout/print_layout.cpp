@@ -173,4 +173,18 @@ void TPreparedReport::AddItem(std::shared_ptr<const TPrintLayout> layout, std::s
     FNextY = column == 0 ? y : y + rowHeight;
 }
 
+std::unique_ptr<TLabelSource::TValuePlan> TLabelSource::PlanValues(const QStringList&) const
+{
+    return nullptr;
+}
+
+void TLabelSource::PlannedValues(const TValuePlan*, const QStringList& names, int row, TNamedValues& values) const
+{
+    QString value;
+    for (const QString& name : names) {
+        if (Value(row, name, value))
+            values.emplace_back(name, value);
+    }
+}
+
 } // namespace layout

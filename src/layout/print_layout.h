@@ -87,6 +87,18 @@ public:
     virtual QStringList RowTexts(int) const { return {}; }
     // The record a row was made from (-1: not known).
     virtual int RecordOfRow(int) const { return -1; }
+
+    // The known values of many rows for the same names: the names are
+    // looked up once (a plan), then each row's values are read by it.
+    class TValuePlan
+    {
+    public:
+        virtual ~TValuePlan() = default;
+    };
+    using TNamedValues = std::vector<std::pair<QString, QString>>;
+    virtual std::unique_ptr<TValuePlan> PlanValues(const QStringList& names) const;
+    // Appends the row's known values, in the names' order.
+    virtual void PlannedValues(const TValuePlan* plan, const QStringList& names, int row, TNamedValues& values) const;
 };
 
 // Labels placed on pages. Each item adds its labels after the ones before:

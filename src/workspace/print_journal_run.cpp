@@ -149,24 +149,34 @@ void TTavkaWorkspace::JournalOutput(const layout::TPreparedReport& report, const
     if (!run.Templates.empty())
         run.TemplateFile = run.Templates.front().FileName;
 
-    // The variables each layout asks for, found once per layout.
+    // The variables each layout asks for, found once per layout; each
+    // item's template keeps its labels' values under them.
     QHash<const layout::TPrintLayout*, QStringList> variables;
+    for (int item = 0; item < report.ItemCount(); ++item) {
+        const layout::TPrintLayout& itemLayout = report.Layout(item);
+        auto names = variables.constFind(&itemLayout);
+        if (names == variables.constEnd())
+            names = variables.insert(&itemLayout, TemplateVariables(itemLayout.Report()));
+        if (item < static_cast<int>(run.Templates.size()))
+            run.Templates[static_cast<size_t>(item)].Variables = *names;
+    }
     struct TCopyCount
     {
         int Record = -2;
         int Copy = 0;
     };
     std::vector<TCopyCount> copies(static_cast<size_t>(report.ItemCount()));
+    // Each item's names looked up once for all its rows.
+    std::vector<std::unique_ptr<layout::TLabelSource::TValuePlan>> plans;
+    for (int item = 0; item < report.ItemCount(); ++item)
+        plans.push_back(report.Source(item).PlanValues(variables.value(&report.Layout(item))));
     run.Labels.reserve(static_cast<size_t>(report.LabelCount()));
     run.LabelTemplates.reserve(static_cast<size_t>(report.LabelCount()));
     for (int p = 0; p < report.PageCount(); ++p) {
         const auto& page = report.Page(p);
         for (size_t position = 0; position < page.Labels.size(); ++position) {
             const auto& placement = page.Labels[position];
-            const layout::TPrintLayout& itemLayout = report.Layout(placement.Item);
-            auto names = variables.constFind(&itemLayout);
-            if (names == variables.constEnd())
-                names = variables.insert(&itemLayout, TemplateVariables(itemLayout.Report()));
+            const auto names = variables.constFind(&report.Layout(placement.Item));
             const layout::TLabelSource& labels = report.Source(placement.Item);
             TJournalLabel label;
             label.Page = p + 1;
@@ -176,11 +186,8 @@ void TTavkaWorkspace::JournalOutput(const layout::TPreparedReport& report, const
             count.Copy = label.Record == count.Record ? count.Copy + 1 : 1;
             count.Record = label.Record;
             label.Copy = count.Copy;
-            QString value;
-            for (const QString& name : *names) {
-                if (labels.Value(placement.Row, name, value))
-                    label.Values.emplace_back(name, value);
-            }
+            label.Values.reserve(static_cast<size_t>(names->size()));
+            labels.PlannedValues(plans[static_cast<size_t>(placement.Item)].get(), *names, placement.Row, label.Values);
             run.Labels.push_back(std::move(label));
             run.LabelTemplates.push_back(placement.Item < static_cast<int>(run.Templates.size()) ? placement.Item : 0);
         }

@@ -47,7 +47,7 @@ public:
     }
     ~TPostgresDatabase()
     {
-        if (!FName.isEmpty())
+        if (!FName.isEmpty() && !qEnvironmentVariableIsSet("TAVKA_KEEP_TEST_DATABASE"))
             Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FName), nullptr);
     }
     QString Uri;
@@ -145,8 +145,9 @@ protected:
         Workspace->ParamTavka.Page = {0, 256, 140, 100, {5, 5, 5, 5}};
         Workspace->ParamTavka.dx = 0;
         Workspace->ParamTavka.dy = 0;
-        if (!saveAs.isEmpty())
+        if (!saveAs.isEmpty()) {
             ASSERT_TRUE(Workspace->SaveShablonToFile(saveAs));
+        }
     }
 
     void LoadData(const QString& text)
@@ -189,7 +190,7 @@ TJournalRun OldRun(const QString& value, const QByteArray& templateContent, int 
     TJournalRun run;
     run.PrintedAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
     run.OutputKind = QStringLiteral("pdf");
-    run.Templates.push_back({QStringLiteral("old.tv"), templateContent});
+    run.Templates.push_back({QStringLiteral("old.tv"), templateContent, {}});
     TJournalLabel label;
     label.Values = {{QStringLiteral("Код"), value}};
     run.Labels = {label, label};
@@ -211,6 +212,7 @@ TEST_P(PrintJournalTest, ARunReprintsTheSamePagesAfterItsDataAndTemplateAreChang
                             "Дно\tЗ-103-12\t1\r\nКрыша\tЗ-103-4\t1\r\nЦоколь\tЗ-103-5\t1\r\n"));
     PrintImages(QStringLiteral("first"));
     ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    ASSERT_FALSE(Workspace->JournalFailed()) << ReadTestFile(TProgramPaths::LogFilePath()).toStdString();
     const std::vector<QImage> first = Images(QStringLiteral("first"));
     ASSERT_EQ(first.size(), 2u) << "6 labels, 4 to a sheet";
 
@@ -324,6 +326,11 @@ TEST_P(PrintJournalTest, OldRunsArePrunedWithTheTemplatesNoRunUses)
     for (TJournalRun* run : {&old, &shared, &recent})
         ASSERT_TRUE(Journal().WriteRun(*run, &error)) << error.toStdString();
     EXPECT_EQ(recent.Labels[0].TemplateId, shared.Labels[0].TemplateId) << "one content, kept once";
+    for (const TJournalRun* run : {&old, &shared, &recent}) {
+        std::vector<TJournalLabel> written;
+        ASSERT_TRUE(Journal().LabelsOfRun(run->Id, written, &error));
+        EXPECT_EQ(written.size(), 2u) << run->Id;
+    }
     std::vector<TJournalLabel> found;
     ASSERT_TRUE(Journal().Search(QStringLiteral("деталь"), 100, found, &error));
     EXPECT_EQ(found.size(), 4u);
@@ -337,14 +344,17 @@ TEST_P(PrintJournalTest, OldRunsArePrunedWithTheTemplatesNoRunUses)
     ASSERT_TRUE(Journal().Runs(10, runs, &error));
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].Id, recent.Id);
+    std::vector<TJournalLabel> kept;
+    ASSERT_TRUE(Journal().LabelsOfRun(recent.Id, kept, &error));
+    EXPECT_EQ(kept.size(), 2u);
     found.clear();
     ASSERT_TRUE(Journal().Search(QStringLiteral("деталь"), 100, found, &error));
     ASSERT_EQ(found.size(), 2u) << "the search forgets the pruned labels";
     EXPECT_EQ(found[0].Value(QStringLiteral("Код")), QStringLiteral("новая деталь"));
-    TJournalTemplate kept;
-    EXPECT_FALSE(Journal().Template(old.Labels[0].TemplateId, kept, &error)) << "no run uses it";
-    EXPECT_TRUE(Journal().Template(recent.Labels[0].TemplateId, kept, &error));
-    EXPECT_EQ(kept.Content, QByteArray("<shared/>"));
+    TJournalTemplate stored;
+    EXPECT_FALSE(Journal().Template(old.Labels[0].TemplateId, stored, &error)) << "no run uses it";
+    EXPECT_TRUE(Journal().Template(recent.Labels[0].TemplateId, stored, &error));
+    EXPECT_EQ(stored.Content, QByteArray("<shared/>"));
 }
 
 // The journal cannot be used: the print goes on, the log says why, and a
@@ -412,6 +422,25 @@ TEST(PrintJournalPlace, AddressesAndSchemaVersions)
         } else {
             EXPECT_FALSE(error.isEmpty());
         }
+    }
+
+    // Values keep every character; an empty value is not a missing one.
+    {
+        TPrintJournal journal;
+        QString error;
+        ASSERT_TRUE(journal.Open({true, TTestEnvironment::TempFolder() + QStringLiteral("/values.sqlite"), QString()}, &error));
+        TJournalRun run = OldRun(QString(), "<t/>", 0);
+        run.Templates[0].Variables = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        const QString odd = QStringLiteral("x") + QChar(0x1E) + QStringLiteral("y") + QChar(0x1B) + QStringLiteral("9\tz");
+        run.Labels[0].Values = {{QStringLiteral("A"), odd}, {QStringLiteral("B"), QString()}};
+        run.Labels[1].Values = {{QStringLiteral("D"), QStringLiteral("новое имя")}};
+        ASSERT_TRUE(journal.WriteRun(run, &error)) << error.toStdString();
+        std::vector<TJournalLabel> labels;
+        ASSERT_TRUE(journal.LabelsOfRun(run.Id, labels, &error));
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_EQ(labels[0].Values, (TJournalValues{{QStringLiteral("A"), odd}, {QStringLiteral("B"), QString()}}));
+        EXPECT_EQ(labels[1].Values, (TJournalValues{{QStringLiteral("D"), QStringLiteral("новое имя")}}))
+            << "a name the template did not list is kept too";
     }
 
     // A journal a newer program wrote is not touched.

@@ -8,6 +8,12 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <atomic>
+
+namespace {
+std::atomic<quint64> gCatalogGeneration{1};
+}
+
 namespace {
 
 struct TLanguageState
@@ -77,7 +83,7 @@ void TLocalization::SetLanguage(const QString& code)
         // Russian is the language of the program's own texts; a missing
         // catalog leaves them untranslated.
         ReadMoCatalog(CatalogFile(code), catalog);
-        State().Catalog = std::move(catalog);
+        SetCatalog(std::move(catalog));
     }
     State().ActiveCode = code;
 }
@@ -90,6 +96,12 @@ QString TLocalization::ActiveLanguageCode()
 void TLocalization::SetCatalog(QHash<QString, QString> catalog)
 {
     State().Catalog = std::move(catalog);
+    ++gCatalogGeneration;
+}
+
+quint64 TLocalization::CatalogGeneration()
+{
+    return gCatalogGeneration;
 }
 
 QString _(const QString& format, std::initializer_list<QVariant> args)

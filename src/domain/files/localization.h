@@ -34,6 +34,9 @@ public:
     static QString CatalogFolder();
     // Replaces the catalog directly (tests).
     static void SetCatalog(QHash<QString, QString> catalog);
+    // Changes whenever the catalog does: a translation kept is still good
+    // while the generation it was taken in is.
+    static quint64 CatalogGeneration();
 };
 
 // Short form used throughout the program.

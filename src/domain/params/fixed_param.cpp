@@ -44,20 +44,38 @@ QString TFixedParam::GetValues(int Num) const
 
 namespace {
 
-bool AnswersTo(const QString& name, const char* russian)
+// A name and its translation, taken again when the catalog changes: the
+// print date is asked for by every label of a run.
+struct TNameForms
 {
-    const QString source = QString::fromUtf8(russian);
-    return name.compare(source, Qt::CaseInsensitive) == 0 || name.compare(_(source), Qt::CaseInsensitive) == 0;
+    quint64 Generation = 0;
+    QString Source;
+    QString Translated;
+};
+
+bool AnswersTo(const QString& name, const char* russian, TNameForms& forms)
+{
+    if (forms.Generation != TLocalization::CatalogGeneration()) {
+        forms.Source = QString::fromUtf8(russian);
+        forms.Translated = _(forms.Source);
+        forms.Generation = TLocalization::CatalogGeneration();
+    }
+    if (name.size() != forms.Source.size() && name.size() != forms.Translated.size())
+        return false;
+    return name.compare(forms.Source, Qt::CaseInsensitive) == 0 || name.compare(forms.Translated, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
 bool IsPrintDateName(const QString& name)
 {
-    return AnswersTo(name, N_("Дата печати"));
+    // Labels are painted on several threads at once.
+    static thread_local TNameForms forms;
+    return AnswersTo(name, N_("Дата печати"), forms);
 }
 
 bool IsCopiesName(const QString& name)
 {
-    return AnswersTo(name, N_("Копий"));
+    static thread_local TNameForms forms;
+    return AnswersTo(name, N_("Копий"), forms);
 }

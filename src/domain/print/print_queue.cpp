@@ -119,11 +119,47 @@ void TPrintQueueItem::SetCell(int row, int slot, const QString& raw)
     }
 }
 
+namespace {
+
+// The print date's text: every label of a run asks, so it is made once a
+// day (and again when the program's locale changes).
+const QString& PrintDateText()
+{
+    struct TToday
+    {
+        QDate Date;
+        QString Locale;
+        QString Text;
+    };
+    static thread_local TToday today;
+    const QDate date = QDate::currentDate();
+    const QString locale = TSystemLocale::Locale().name();
+    if (today.Date != date || today.Locale != locale)
+        today = {date, locale, TSystemLocale::ShortDate(date)};
+    return today.Text;
+}
+
+// A name looked up once: the print date, a column raw or transliterated,
+// or unknown (slot -1).
+struct TValueSlot
+{
+    bool PrintDate = false;
+    bool Translated = false;
+    int Slot = -1;
+};
+
+struct TQueueValuePlan : layout::TLabelSource::TValuePlan
+{
+    std::vector<TValueSlot> Slots;
+};
+
+} // namespace
+
 bool TPrintQueueItem::Value(int row, const QString& name, QString& value) const
 {
     // The print date answers to its name in every language of the program.
     if (IsPrintDateName(name)) {
-        value = TSystemLocale::ShortDate(QDate::currentDate());
+        value = PrintDateText();
         return true;
     }
     const bool translated = name.contains(QLatin1String("TV:"));
@@ -132,6 +168,38 @@ bool TPrintQueueItem::Value(int row, const QString& name, QString& value) const
         return false;
     value = CellValue(row, slot, translated);
     return true;
+}
+
+std::unique_ptr<layout::TLabelSource::TValuePlan> TPrintQueueItem::PlanValues(const QStringList& names) const
+{
+    auto plan = std::make_unique<TQueueValuePlan>();
+    for (const QString& name : names) {
+        TValueSlot slot;
+        if (IsPrintDateName(name)) {
+            slot.PrintDate = true;
+        } else {
+            slot.Translated = name.contains(QLatin1String("TV:"));
+            slot.Slot = ColumnSlot(slot.Translated ? name.mid(3) : name);
+        }
+        plan->Slots.push_back(slot);
+    }
+    return plan;
+}
+
+void TPrintQueueItem::PlannedValues(const TValuePlan* plan, const QStringList& names, int row, TNamedValues& values) const
+{
+    const auto* planned = dynamic_cast<const TQueueValuePlan*>(plan);
+    if (!planned || planned->Slots.size() != static_cast<size_t>(names.size())) {
+        layout::TLabelSource::PlannedValues(plan, names, row, values);
+        return;
+    }
+    for (size_t i = 0; i < planned->Slots.size(); ++i) {
+        const TValueSlot& slot = planned->Slots[i];
+        if (slot.PrintDate)
+            values.emplace_back(names[static_cast<qsizetype>(i)], PrintDateText());
+        else if (slot.Slot >= 0)
+            values.emplace_back(names[static_cast<qsizetype>(i)], CellValue(row, slot.Slot, slot.Translated));
+    }
 }
 
 std::shared_ptr<TPrintQueueItem> TPrintQueue::AddItem()

@@ -72,6 +72,8 @@ public:
     bool Value(int row, const QString& name, QString& value) const override;
     QStringList RowTexts(int row) const override;
     int RecordOfRow(int row) const override;
+    std::unique_ptr<TValuePlan> PlanValues(const QStringList& names) const override;
+    void PlannedValues(const TValuePlan* plan, const QStringList& names, int row, TNamedValues& values) const override;
     // The record the next rows are made from.
     void SetRowRecord(int row, int record);
 
