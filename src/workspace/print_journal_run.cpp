@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -69,6 +70,13 @@ TJournalPlace TTavkaWorkspace::JournalPlace() const
     else
         place.SqliteFile = setting.isEmpty() ? FOptionProgram->GetJournalFile() : setting;
     return place;
+}
+
+void TTavkaWorkspace::ReopenJournal()
+{
+    FJournal.reset();
+    FJournalOpenFailedAt = 0;
+    FJournalFailureSaid = false;
 }
 
 TPrintJournal* TTavkaWorkspace::Journal(QString* error)
@@ -199,7 +207,15 @@ void TTavkaWorkspace::JournalOutput(const layout::TPreparedReport& report, const
         // for the next run.
         journal->Close();
         SayJournalFailure(_("журнал печати не записан: %s", {error}));
+        return;
     }
+    // The search index catches up once the window is idle again, not in
+    // the print's time (a process that ends first leaves it to the next
+    // search).
+    QTimer::singleShot(0, this, [this] {
+        if (FJournal && FJournal->IsOpen())
+            FJournal->UpdateSearchIndex(nullptr);
+    });
 }
 
 bool TTavkaWorkspace::PrepareReprint(const std::vector<qint64>& ids, layout::TPreparedReport& report,

@@ -292,6 +292,8 @@ public:
     // are pruned then); nothing, with the reason, when it is switched off
     // or cannot be opened.
     TPrintJournal* Journal(QString* error = nullptr);
+    // The journal's place was changed: the next use opens it there.
+    void ReopenJournal();
     // The journal's place by the options: switched off, a server, or the
     // SQLite file in the settings folder.
     TJournalPlace JournalPlace() const;

@@ -4,6 +4,7 @@
 #include "domain/files/program_options.h"
 #include "journal/print_journal.h"
 #include "ui/journal/journal_label_model.h"
+#include "ui/dialogs/settings_dialog.h"
 #include "ui/journal/journal_window.h"
 #include "ui/preview/preview_window.h"
 #include "layout/print_layout.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 namespace {
@@ -114,4 +116,31 @@ TEST_F(TJournalWindowTest, AJournalThatCannotBeReadIsSaidInTheWindow)
     TJournalWindow journal(Workspace(), Window.get());
     EXPECT_TRUE(journal.StatusText().contains(QStringLiteral("не читается"))) << journal.StatusText().toStdString();
     EXPECT_FALSE(journal.findChild<QLineEdit*>(QStringLiteral("JournalSearch"))->isEnabled());
+}
+
+TEST_F(TJournalWindowTest, TheJournalsPlaceIsSetInTheProgramSettings)
+{
+    TfrmSetting settings(Workspace(), Window.get());
+    auto* place = settings.findChild<QLineEdit*>(QStringLiteral("edJournalDatabase"));
+    auto* days = settings.findChild<QSpinBox*>(QStringLiteral("edJournalDays"));
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->value(), 730);
+    // A password in the address is refused where it can be put right.
+    place->setText(QStringLiteral("postgresql://tavka:secret@db.shop/journal"));
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    settings.accept();
+    EXPECT_NE(settings.result(), QDialog::Accepted);
+    EXPECT_TRUE(Seen.last().contains(QStringLiteral("~/.pgpass"))) << Seen.last().toStdString();
+    EXPECT_TRUE(Workspace().OptionProgram().FJournalDatabase.isEmpty());
+
+    // Another file: the next print journals there.
+    const QString file = Path(QStringLiteral("shop.sqlite"));
+    place->setText(file);
+    days->setValue(90);
+    settings.accept();
+    EXPECT_EQ(Workspace().OptionProgram().FJournalDatabase, file);
+    EXPECT_EQ(Workspace().OptionProgram().FJournalDays, 90);
+    PrintExample();
+    EXPECT_TRUE(QFile::exists(file));
 }

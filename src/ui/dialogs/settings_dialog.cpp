@@ -1,5 +1,7 @@
 #include "settings_dialog.h"
 
+#include "journal/print_journal.h"
+
 #include "dialog_buttons.h"
 #include "file_dialogs.h"
 #include "message_service.h"
@@ -10,6 +12,8 @@
 
 #include <QButtonGroup>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,6 +81,23 @@ TfrmSetting::TfrmSetting(TTavkaWorkspace& workspace, QWidget* parent)
     folderLayout->addWidget(choose);
     layout->addWidget(folderBox);
 
+    auto* journalBox = new QGroupBox(_("Журнал печати"), this);
+    journalBox->setObjectName(QStringLiteral("gbPrintJournal"));
+    auto* journalLayout = new QFormLayout(journalBox);
+    FJournalPlace = new QLineEdit(journalBox);
+    FJournalPlace->setObjectName(QStringLiteral("edJournalDatabase"));
+    FJournalPlace->setPlaceholderText(_("файл в папке настроек"));
+    FJournalPlace->setToolTip(
+        _("Пусто: файл PrintJournal.sqlite в папке настроек. Общий журнал цеха: postgresql://пользователь@сервер/база (пароль — в ~/.pgpass). off: журнал не вести."));
+    FJournalPlace->setAccessibleName(_("Где хранить журнал печати"));
+    journalLayout->addRow(_("Где хранить:"), FJournalPlace);
+    FJournalDays = new QSpinBox(journalBox);
+    FJournalDays->setObjectName(QStringLiteral("edJournalDays"));
+    FJournalDays->setRange(1, 36500);
+    FJournalDays->setAccessibleName(_("Сколько дней хранить запуски печати"));
+    journalLayout->addRow(_("Хранить дней:"), FJournalDays);
+    layout->addWidget(journalBox);
+
     auto* buttons = new QHBoxLayout;
     auto* load = new QPushButton(_("Загрузить"), this);
     load->setObjectName(QStringLiteral("btnLoadParam"));
@@ -106,11 +128,30 @@ void TfrmSetting::SetupParam()
     QAbstractButton* start = FStartWindow->button(options.FActiveTabWindow == 1 ? 1 : 0);
     start->setChecked(true);
     FFolder->setText(options.FPrintDataDefaultFolder);
+    FJournalPlace->setText(options.FJournalDatabase);
+    FJournalDays->setValue(options.FJournalDays > 0 ? options.FJournalDays : 730);
 }
 
 void TfrmSetting::accept()
 {
+    // A server's address is checked here, where it can be put right.
+    const QString place = FJournalPlace->text().trimmed();
+    if (place.startsWith(QLatin1String("postgres"), Qt::CaseInsensitive)) {
+        TPostgresAddress address;
+        if (!ParsePostgresUri(place, address, nullptr)) {
+            TDialogs::ErrBox(QUrl(place).password().isEmpty()
+                                 ? _("Адрес журнала печати не подходит: нужен вид postgresql://пользователь@сервер/база")
+                                 : _("Пароль в адрес журнала печати не пишут: он хранился бы открытым текстом. Храните его в ~/.pgpass."));
+            FJournalPlace->setFocus();
+            return;
+        }
+    }
     TOprionProgram& options = FWorkspace.OptionProgram();
+    if (options.FJournalDatabase != place) {
+        options.FJournalDatabase = place;
+        FWorkspace.ReopenJournal();
+    }
+    options.FJournalDays = FJournalDays->value();
     options.FEmbeddedMode = FDisplayMode->checkedId() == 1;
     options.FActiveTabWindow = FStartWindow->checkedId() == 1 ? 1 : 0;
     options.FPrintDataDefaultFolder = FFolder->text();

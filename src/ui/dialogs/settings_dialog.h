@@ -4,11 +4,12 @@
 
 class QButtonGroup;
 class QLineEdit;
+class QSpinBox;
 class TTavkaWorkspace;
 
-// "Параметры программы": the window mode, the work window after start and
-// the folder of the print data, with import and export of the settings
-// file.
+// "Параметры программы": the window mode, the work window after start,
+// the folder of the print data and where the print journal is kept, with
+// import and export of the settings file.
 class TfrmSetting : public QDialog
 {
     Q_OBJECT
@@ -33,4 +34,6 @@ private:
     QButtonGroup* FDisplayMode = nullptr;
     QButtonGroup* FStartWindow = nullptr;
     QLineEdit* FFolder = nullptr;
+    QLineEdit* FJournalPlace = nullptr;
+    QSpinBox* FJournalDays = nullptr;
 };
