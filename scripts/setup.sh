@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config gettext
   # libraries
-  qt6-base-dev libxcb1-dev libzint-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev libqpdf-dev libcups2-dev
+  qt6-base-dev libxcb1-dev libzint-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev libqpdf-dev libcups2-dev liborcus-dev
   # TIFF images, and the metric-compatible stand-ins for Arial and friends
   qt6-image-formats-plugins fonts-liberation2
   # Qt's own dialogs (file, font, colour, print) in the interface language

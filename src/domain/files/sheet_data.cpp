@@ -1,0 +1,49 @@
+#include "sheet_data.h"
+
+TSheetDataWriter::TSheetDataWriter()
+{
+    FBytes = QByteArrayLiteral("\xEF\xBB\xBF");
+}
+
+void TSheetDataWriter::BeginRow()
+{
+    FRowStart = FBytes.size();
+    FFields = 0;
+    FRowFilled = false;
+}
+
+void TSheetDataWriter::AddField(QByteArrayView utf8)
+{
+    if (FFields++ > 0)
+        FBytes += '\t';
+    const qsizetype start = FBytes.size();
+    FBytes.append(utf8.data(), utf8.size());
+    char* text = FBytes.data() + start;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        char& ch = text[i];
+        if (ch == '\t' || ch == '\n' || ch == '\r')
+            ch = ' ';
+        else if (ch != ' ')
+            FRowFilled = true;
+    }
+}
+
+void TSheetDataWriter::EndRow()
+{
+    if (!FRowFilled) {
+        FBytes.truncate(FRowStart);
+        return;
+    }
+    FBytes += "\r\n";
+    if (FHeader)
+        ++FRecords;
+    FHeader = true;
+}
+
+void TSheetDataWriter::AddRow(const QStringList& cells)
+{
+    BeginRow();
+    for (const QString& cell : cells)
+        AddField(cell.toUtf8());
+    EndRow();
+}
