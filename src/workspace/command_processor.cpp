@@ -19,7 +19,7 @@ namespace {
 // Keywords whose argument is a path or free text.
 const char* const kArgumentKeywords[] = {
     "/DATAFILE=", "/SHABLONFILE=", "/J=", "/PRINTER=", "/CS=", "/IMG_EXT=", "/EX_IMG=", "/EX_PDF=",
-    "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=",
+    "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=", "/SHEET=",
 };
 
 // The argument keyword a command starts with, if any. Paths here use "/"
@@ -55,6 +55,14 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
         return result;
     AddToLog(receivedText);
     FRunParams = OrderCommands(SplitCommandText(receivedText));
+    // A host's data file loads without questions.
+    struct TRunningCommands
+    {
+        bool& Flag;
+        bool Was;
+        ~TRunningCommands() { Flag = Was; }
+    } running{FRunningCommands, FRunningCommands};
+    FRunningCommands = true;
 
     auto noteMissing = [&result](bool done) {
         if (!done)
@@ -81,6 +89,8 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
             return (leading.isEmpty() || leading == QLatin1String(keyword)) && s.contains(QLatin1String(keyword));
         };
 
+        if (TakeKeyword(s, QStringLiteral("/SHEET=")))
+            FSheetName = QString(s).remove(u'"').trimmed();
         if (TakeKeyword(s, QStringLiteral("/PD")))
             showPreview = true;
         if (TakeKeyword(s, QStringLiteral("/DATAFILE=")))

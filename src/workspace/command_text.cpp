@@ -28,9 +28,13 @@ QStringList SplitCommandText(const QString& text)
 QStringList OrderCommands(const QStringList& commands)
 {
     QStringList ordered = commands;
+    // The data file first, and the sheet it is read from before it.
     std::stable_partition(ordered.begin(), ordered.end(), [](const QString& command) {
-        return command.contains(QLatin1String("/J=")) || command.contains(QLatin1String("/DATAFILE="));
+        return command.contains(QLatin1String("/J=")) || command.contains(QLatin1String("/DATAFILE=")) ||
+               command.contains(QLatin1String("/SHEET="));
     });
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](const QString& command) { return command.startsWith(QLatin1String("/SHEET=")); });
     return ordered;
 }
 
@@ -95,7 +99,7 @@ bool IsKnownCommand(const QString& command)
     // Keywords followed by their argument (a path or free text).
     static const char* const withArgument[] = {
         "/DATAFILE=", "/SHABLONFILE=", "/J=", "/PRINTER=", "/PRINT_RANGE=", "/N=", "/CS=", "/IMG_EXT=",
-        "/EX_IMG=", "/EX_PDF=", "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=",
+        "/EX_IMG=", "/EX_PDF=", "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=", "/SHEET=",
     };
     static const char* const alone[] = {
         "/PRINT_ALL", "/PRINT_NEXT", "/PD", "/NOMOVE_DATA", "/SILENT", "/START", "/CLOSE", "/STOP", "/HELP",

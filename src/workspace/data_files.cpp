@@ -8,6 +8,7 @@
 #include "domain/files/dbase_reader.h"
 #include "domain/files/label_data_file.h"
 #include "domain/files/localization.h"
+#include "domain/files/sheet_file.h"
 #include "domain/files/log.h"
 #include "domain/files/program_options.h"
 #include "domain/params/data_param.h"
@@ -86,7 +87,18 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     QFile file(path);
     QByteArray bytes;
     QString error;
-    if (!MapOrReadWholeFile(file, bytes, &error) || !CheckLabelDataBytes(bytes, &error)) {
+    if (IsSheetFile(path)) {
+        bool cancelled = false;
+        if (!ReadSheetFile(path, bytes, &error, &cancelled)) {
+            if (!cancelled)
+                ReportProblem(_("Не удалось прочитать файл данных %s: %s", {path, error}));
+            return false;
+        }
+    } else if (!MapOrReadWholeFile(file, bytes, &error)) {
+        ReportProblem(_("Не удалось прочитать файл данных %s: %s", {path, error}));
+        return false;
+    }
+    if (!CheckLabelDataBytes(bytes, &error)) {
         ReportProblem(_("Не удалось прочитать файл данных %s: %s", {path, error}));
         return false;
     }
@@ -223,6 +235,20 @@ void TTavkaWorkspace::ActionLoadDataFromFileExecute()
 void TTavkaWorkspace::ActionLoadFromTXTExecute()
 {
     const QString path = FUI.OpenFileName(GetParamByType(tfTxt));
+    if (!path.isEmpty())
+        OpenDataFile(path);
+}
+
+void TTavkaWorkspace::ActionLoadFromSheetExecute()
+{
+    const QString path = FUI.OpenFileName(GetParamByType(tfSheet));
+    if (!path.isEmpty())
+        OpenDataFile(path);
+}
+
+void TTavkaWorkspace::ActionLoadFromCSVExecute()
+{
+    const QString path = FUI.OpenFileName(GetParamByType(tfCsv));
     if (!path.isEmpty())
         OpenDataFile(path);
 }

@@ -134,6 +134,10 @@ public:
     void ActionLoadDataFromFileExecute();
     void ActionLoadFromTXTExecute();
     void ActionLoadFromDBFExecute();
+    void ActionLoadFromSheetExecute();
+    void ActionLoadFromCSVExecute();
+    // The sheet the next workbook loads ("/SHEET="): empty for the first.
+    QString FSheetName;
     void ActionSaveDataToFileExecute();
 
     // ---- the parameter archive ------------------------------------------
@@ -381,6 +385,9 @@ private:
     // The constant, complex and calculated parameters of a template's
     // "DataParams" element replace the stored ones.
     void ReplaceStoredParams(const pugi::xml_node& dataParams);
+    // A spreadsheet or CSV file as a label data file's bytes; false with
+    // the reason, or cancelled (the person chose no sheet).
+    bool ReadSheetFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled);
     // A message of a check or a print: the log in silent mode, else an
     // error box.
     void ReportProblem(const QString& text);
@@ -406,6 +413,8 @@ private:
     int FFocusedRecord = -1;
     // The person cancelled the run at the question about the unsaved label.
     bool FRunCancelled = false;
+    // Commands of a host are running: nobody is asked which sheet.
+    bool FRunningCommands = false;
     // The silent output or the preview of a prepared report.
     TPrintRunResult OutputPreparedReport(const layout::TPreparedReport& report);
     void SayJournalFailure(const QString& reason);

@@ -28,6 +28,14 @@ TFileDialogRequest GetParamByType(TTypeFile kind)
         request.DefaultExt = QStringLiteral("txt");
         request.Filter = _("Данные для тавок (.txt)|*.txt");
         break;
+    case tfSheet:
+        request.DefaultExt = QStringLiteral("xlsx");
+        request.Filter = _("Электронные таблицы (.xlsx, .ods)|*.xlsx; *.ods");
+        break;
+    case tfCsv:
+        request.DefaultExt = QStringLiteral("csv");
+        request.Filter = _("Таблицы CSV (.csv)|*.csv");
+        break;
     }
     return request;
 }

@@ -3,11 +3,12 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace layout { class TPreparedReport; }
 
 // The kinds of files the standard open and save dialogs ask for.
-enum TTypeFile { tfData, tfShablon, tfZip, tfDbf, tfTxt };
+enum TTypeFile { tfData, tfShablon, tfZip, tfDbf, tfTxt, tfSheet, tfCsv };
 
 // A request for a file name: the kind of file with its default extension
 // and its filter in the program's "Описание|*.ext" form (translated).
@@ -47,6 +48,20 @@ public:
     // False when they cancelled (the run does not go on). Nobody to ask:
     // true.
     virtual bool MayReplaceShablon() { return true; }
+
+    // A workbook with several sheets: which one to load (its index), -1
+    // when the person cancelled. Nobody to ask: the first.
+    struct TSheetEntry
+    {
+        QString Name;
+        int Rows = 0;
+    };
+    virtual int ChooseSheet(const QString& fileName, const std::vector<TSheetEntry>& sheets)
+    {
+        (void)fileName;
+        (void)sheets;
+        return 0;
+    }
 
     // How far long work got (done of total); false asks it to stop.
     using TWorkProgress = std::function<bool(qint64 done, qint64 total)>;

@@ -215,6 +215,9 @@ void TDataPage::BuildToolbar()
     loadFrom->addAction(action("ActionLoadFromDBF"));
     loadFrom->addSeparator();
     loadFrom->addAction(action("ActionLoadFromTXT"));
+    loadFrom->addSeparator();
+    loadFrom->addAction(action("ActionLoadFromSheet"));
+    loadFrom->addAction(action("ActionLoadFromCSV"));
     auto* loadButton = new QToolButton(FToolbar);
     loadButton->setObjectName(QStringLiteral("LoadFromButton"));
     loadButton->setText(_("Загрузить из"));

@@ -59,6 +59,8 @@ void TfrmMainTavka::CreateActions()
         {"ActionSaveDataToFile", N_("Сохранить в файл")},
         {"ActionLoadFromDBF", N_("DBF файла")},
         {"ActionLoadFromTXT", N_("TXT файла")},
+        {"ActionLoadFromSheet", N_("Электронной таблицы (.xlsx, .ods)")},
+        {"ActionLoadFromCSV", N_("CSV файла")},
         {"ActionClearAllData", N_("Удалить все")},
         {"ActionNewRecord", N_("Добавить новую запись")},
         {"ActionCopyRecord", N_("Копировать запись"), QKeySequence::Copy},
@@ -101,6 +103,8 @@ void TfrmMainTavka::CreateActions()
     on("ActionSaveDataToFile", [&workspace] { workspace.ActionSaveDataToFileExecute(); });
     on("ActionLoadFromDBF", [&workspace] { workspace.ActionLoadFromDBFExecute(); });
     on("ActionLoadFromTXT", [&workspace] { workspace.ActionLoadFromTXTExecute(); });
+    on("ActionLoadFromSheet", [&workspace] { workspace.ActionLoadFromSheetExecute(); });
+    on("ActionLoadFromCSV", [&workspace] { workspace.ActionLoadFromCSVExecute(); });
     on("ActionNewShablon", [this, &workspace] {
         // The label window first: the new label is what the person sees
         // while the question of the standard parameters is asked.

@@ -2,6 +2,7 @@
 // the workspace's messages and questions.
 
 #include "main_window.h"
+#include "ui/dialogs/sheet_choice_dialog.h"
 
 #include "auxiliary_processes.h"
 #include "ui/data_page/data_page.h"
@@ -260,6 +261,11 @@ bool TfrmMainTavka::MayReplaceShablon()
 {
     FDesigner->CommitEdits();
     return FDesigner->MayReplaceTemplate();
+}
+
+int TfrmMainTavka::ChooseSheet(const QString& fileName, const std::vector<TSheetEntry>& sheets)
+{
+    return TSheetChoiceDialog::Choose(fileName, sheets, this);
 }
 
 bool TfrmMainTavka::RunLongWork(const QString& title, const std::function<bool(const TWorkProgress&)>& work)

@@ -69,6 +69,7 @@ public:
     void ShowPreview(const layout::TPreparedReport& report) override;
     bool RunLongWork(const QString& title, const std::function<bool(const TWorkProgress&)>& work) override;
     bool MayReplaceShablon() override;
+    int ChooseSheet(const QString& fileName, const std::vector<TSheetEntry>& sheets) override;
 
     // Runs an action of the person through the workspace's one error guard.
     bool Guarded(const std::function<void()>& action);

@@ -1,0 +1,68 @@
+// Spreadsheets and CSV files as label data: the workbook read while the
+// person sees the work going on, the sheet chosen, the rows handed to the
+// label data reader.
+
+#include "tavka_workspace.h"
+
+#include "user_interface.h"
+#include "domain/files/localization.h"
+#include "domain/files/sheet_data.h"
+#include "domain/files/sheet_file.h"
+#include "domain/files/workbook_reader.h"
+
+#include <QFileInfo>
+
+bool TTavkaWorkspace::ReadSheetFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled)
+{
+    // "/SHEET=" holds for the one file it came with.
+    const QString wantedSheet = FSheetName;
+    FSheetName.clear();
+    const QString title = _("Чтение файла %s", {QFileInfo(path).fileName()});
+    if (IsCsvFile(path)) {
+        QString reason;
+        const bool read = FUI.RunLongWork(title, [&](const TUserInterface::TWorkProgress&) { return CsvFileBytes(path, bytes, &reason); });
+        if (!read && error)
+            *error = reason;
+        return read;
+    }
+
+    TWorkbook workbook;
+    QString reason;
+    if (!FUI.RunLongWork(title, [&](const TUserInterface::TWorkProgress&) { return workbook.Read(path, &reason); })) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    int sheet = 0;
+    if (!wantedSheet.isEmpty()) {
+        sheet = -1;
+        for (int i = 0; i < workbook.SheetCount(); ++i) {
+            if (workbook.SheetName(i).compare(wantedSheet, Qt::CaseInsensitive) == 0)
+                sheet = i;
+        }
+        if (sheet < 0) {
+            if (error)
+                *error = _("в файле нет листа «%s»", {wantedSheet});
+            return false;
+        }
+    } else if (workbook.SheetCount() > 1 && FInteractive && !FSilentMode && !FRunningCommands) {
+        std::vector<TUserInterface::TSheetEntry> sheets;
+        for (int i = 0; i < workbook.SheetCount(); ++i)
+            sheets.push_back({workbook.SheetName(i), workbook.FilledRows(i)});
+        sheet = FUI.ChooseSheet(QFileInfo(path).fileName(), sheets);
+        if (sheet < 0 || sheet >= workbook.SheetCount()) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
+    }
+    TSheetDataWriter writer;
+    workbook.ForEachRow(sheet, [&writer](const QStringList& row) { writer.AddRow(row); });
+    if (!writer.HasHeader()) {
+        if (error)
+            *error = _("на листе «%s» нет ни одной строки", {workbook.SheetName(sheet)});
+        return false;
+    }
+    bytes = writer.Take();
+    return true;
+}
