@@ -126,6 +126,8 @@ int PrintJournalLabels(TTavkaWorkspace& workspace, const QString& text, QTextStr
         err << _("tavka: журнал печати не читается: %s", {error}) << '\n';
         return 2;
     }
+    if (labels.empty())
+        err << _("tavka: в журнале печати таких тавок нет") << '\n';
     // Values on one line: tabs and line breaks inside them become spaces.
     auto field = [](QString value) {
         for (QChar& ch : value) {

@@ -578,6 +578,21 @@ bool TPrintJournal::LabelsOfRun(qint64 runId, std::vector<TJournalLabel>& labels
 
 bool TPrintJournal::Search(const QString& text, int limit, std::vector<TJournalLabel>& labels, QString* error)
 {
+    const size_t first = labels.size();
+    if (!SearchContaining(text, limit, labels, error))
+        return false;
+    // A label with a value that is the text itself (a part code typed or
+    // scanned) comes before those that merely contain it.
+    const QString wanted = text.trimmed();
+    std::stable_partition(labels.begin() + static_cast<std::ptrdiff_t>(first), labels.end(), [&wanted](const TJournalLabel& label) {
+        return std::any_of(label.Values.begin(), label.Values.end(),
+                           [&wanted](const auto& pair) { return pair.second.compare(wanted, Qt::CaseInsensitive) == 0; });
+    });
+    return true;
+}
+
+bool TPrintJournal::SearchContaining(const QString& text, int limit, std::vector<TJournalLabel>& labels, QString* error)
+{
     const QString wanted = text.trimmed();
     if (wanted.isEmpty())
         return true;

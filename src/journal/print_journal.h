@@ -32,8 +32,8 @@ public:
     // Runs newest first (without their labels).
     bool Runs(int limit, std::vector<TJournalRun>& runs, QString* error);
     bool LabelsOfRun(qint64 runId, std::vector<TJournalLabel>& labels, QString* error);
-    // Labels one of whose values contains the text (letter case ignored),
-    // newest first.
+    // Labels one of whose values contains the text (letter case ignored):
+    // those with a value that is the text first, then newest first.
     bool Search(const QString& text, int limit, std::vector<TJournalLabel>& labels, QString* error);
     // The labels of these ids, in the order asked; the ids not found.
     bool LabelsById(const std::vector<qint64>& ids, std::vector<TJournalLabel>& labels, std::vector<qint64>& missing,
@@ -52,6 +52,7 @@ public:
 
 private:
     bool Exec(const QString& sql, QString* error);
+    bool SearchContaining(const QString& text, int limit, std::vector<TJournalLabel>& labels, QString* error);
     bool CreateSchema(QString* error);
     bool ReadLabels(const QString& where, const QVariantList& bind, std::vector<TJournalLabel>& labels, QString* error);
     // The names a template's labels keep values of, kept once read.

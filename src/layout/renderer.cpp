@@ -270,7 +270,7 @@ void PaintBarcode(QPainter& painter, const TBarcodeView& barcode, TRenderContext
     const QString value = BarcodeValue(barcode, context.Resolve);
     const auto encoded = context.Barcodes.Encode(barcode.BarType, value, barcode.CalcCheckSum, barcode.ShowText);
     if (!encoded->Ok) {
-        context.Issues.push_back({barcode.Name, encoded->Error});
+        context.Issues.push_back({barcode.Name, encoded->Error, {}});
         PaintErrorMark(painter, rect);
         return;
     }
@@ -584,8 +584,9 @@ void PaintObject(QPainter& painter, const TLayoutObject& object, TRenderContext&
             return context.TextTemplate(expression).Expand(context.Resolve);
         });
         if (!data.Valid() && !sample)
-            context.Issues.push_back({sketch.Name, QStringLiteral("the part's size is not a number (\"%1\" x \"%2\")")
-                                                       .arg(data.LengthText, data.WidthText)});
+            context.Issues.push_back({sketch.Name,
+                                      QStringLiteral("the part's size is not a number (\"%1\" x \"%2\")").arg(data.LengthText, data.WidthText),
+                                      {data.LengthText, data.WidthText}});
         PaintPartSketch(painter, sketch, data, context);
         break;
     }

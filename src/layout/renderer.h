@@ -54,7 +54,10 @@ bool ShownFor(const TLayoutObject& object, TPaintPurpose purpose);
 struct TRenderIssue
 {
     QString ObjectName;
-    QString Message;
+    QString Message; // in English, for the log
+    // What a window words the issue with (a part sketch: its length and
+    // width as they came).
+    QStringList Details;
 };
 
 // Everything a run shares while it paints: variable values, caches, and

@@ -466,11 +466,24 @@ bool TTavkaWorkspace::GetIsErrorExists()
     bool result = false;
     if (FDataErrorsFound) {
         const int failed = static_cast<int>(std::count(FErrorRecords.begin(), FErrorRecords.end(), 1));
+        // The first error, so that the question says what is wrong.
+        QString first;
+        for (size_t record = 0; record < FErrorRecords.size() && first.isEmpty(); ++record) {
+            if (FErrorRecords[record])
+                first = FTable->CellText(static_cast<int>(record), FTable->ErrorColumn()).trimmed();
+        }
         if (FSilentMode) {
+            result = true;
+        } else if (failed >= FTable->RecordCount()) {
+            // Every record fails (a template's fault, often): nothing to
+            // offer but the errors.
+            FUI.ErrBox(_("Найдены ошибки во всех записях (%d): печатать нечего.", {failed}) +
+                       (first.isEmpty() ? QString() : QStringLiteral("\n\r") + first));
             result = true;
         } else {
             findings.prepend(_("Найдены ошибки в данных для тавки: записей с ошибками %d из %d. Они не будут напечатаны.",
-                               {failed, FTable->RecordCount()}));
+                               {failed, FTable->RecordCount()}) +
+                             (first.isEmpty() ? QString() : QStringLiteral("\n\r") + _("Первая из них: %s", {first})));
             if (FUI.MsgDlgYesNo(findings.join(QStringLiteral("\n\r")) + QStringLiteral("\n\r") +
                                 _("Напечатать остальные записи?")))
                 FPrintSkipsErrorRecords = true;

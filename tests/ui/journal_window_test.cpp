@@ -94,11 +94,16 @@ TEST_F(TJournalWindowTest, APartIsFoundByTypingAndPrintedAgainToPdf)
     EXPECT_EQ(text.count(QStringLiteral("Деталь З-103-12")), 1) << text.toStdString();
     EXPECT_TRUE(journal.StatusText().contains(pdf));
 
-    // The reprint is a run of its own, at the top.
-    journal.Reload();
+    // The reprint is a run of its own, at the top, and its label is found
+    // among the others, marked.
     ASSERT_EQ(runs->topLevelItemCount(), 2);
     EXPECT_TRUE(runs->topLevelItem(0)->text(0).contains(QStringLiteral("повтор")));
     EXPECT_EQ(runs->topLevelItem(0)->text(4), QStringLiteral("1"));
+    ASSERT_EQ(journal.ShownLabels().size(), size_t(4));
+    int reprints = 0;
+    for (int row = 0; row < labels->model()->rowCount(); ++row)
+        reprints += labels->model()->index(row, 0).data().toString().contains(QStringLiteral("повтор"));
+    EXPECT_EQ(reprints, 1);
 
     // A scanned code that the journal does not know says so.
     search->clear();

@@ -282,6 +282,13 @@ TEST_P(PrintJournalTest, TwoLabelsOfAThousandAreFoundAndPrintedAgain)
         ASSERT_TRUE(Journal().Search(QString::fromUtf8(search.Text), 5000, found, &error)) << search.Text << error.toStdString();
         EXPECT_EQ(found.size(), search.Found) << search.Text;
     }
+    // A value that is the text itself comes first, though older.
+    std::vector<TJournalLabel> exact;
+    ASSERT_TRUE(Journal().Search(QStringLiteral("деталь 99"), 100, exact, nullptr));
+    ASSERT_EQ(exact.size(), 11u);
+    EXPECT_EQ(exact.front().Value(QStringLiteral("Деталь")), QStringLiteral("Деталь 99"));
+    EXPECT_EQ(exact[1].Value(QStringLiteral("Деталь")), QStringLiteral("Деталь 999")) << "then newest first";
+
     std::vector<TJournalLabel> found;
     ASSERT_TRUE(Journal().Search(QStringLiteral("З-1003"), 10, found, nullptr));
     ASSERT_EQ(found.size(), 1u);

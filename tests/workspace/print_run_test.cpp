@@ -181,6 +181,7 @@ TEST_F(PrintRunTest, BarcodesThatCannotBeMadeAreErrorsOfTheirRecords)
     EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors) << "No prints nothing";
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Question).front(),
               QStringLiteral("Найдены ошибки в данных для тавки: записей с ошибками 2 из 3. Они не будут напечатаны.\n\r"
+                             "Первая из них: Ошибка: Штрихкод BarCode1: символ «З» нельзя закодировать в Code 128\n\r"
                              "Напечатать остальные записи?"));
     EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Preview).isEmpty());
     EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
@@ -192,13 +193,22 @@ TEST_F(PrintRunTest, BarcodesThatCannotBeMadeAreErrorsOfTheirRecords)
     EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors);
     EXPECT_FALSE(QFile::exists(pdf));
 
+    // Every record failing offers nothing to print, and says why.
+    Workspace->FSilentMode = false;
+    LoadData(QStringLiteral("ID детали\r\nЗ-101-1\r\nЗ-101-2\r\n"));
+    UI.Messages.clear();
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Question).isEmpty());
+    ASSERT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Error).size(), 1);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).front().contains(cannot));
+
     // The transliterated form encodes; a clean check says so.
     static_cast<TBarcodeView*>(Workspace->Shablon().FindObject(QStringLiteral("BarCode1")))->Expression =
         QStringLiteral("[TV:ID детали]");
     Workspace->FSilentMode = false;
     UI.Messages.clear();
     Workspace->ActionShowErrorDataExecute();
-    EXPECT_EQ(ErrorCells(), QStringList({"Корректные данные", "Корректные данные", "Корректные данные"}));
+    EXPECT_EQ(ErrorCells(), QStringList({"Корректные данные", "Корректные данные"}));
     EXPECT_FALSE(Workspace->Table().GroupedByError());
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Information), QStringList({"Ошибок не найдено"}));
 }

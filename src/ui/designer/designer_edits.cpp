@@ -55,7 +55,7 @@ QString BaseNameOf(TObjectKind kind)
     case TObjectKind::Line:
         return QStringLiteral("Line");
     case TObjectKind::PartSketch:
-        return QStringLiteral("Sketch");
+        return QStringLiteral("PartSketch");
     default:
         return QStringLiteral("Object");
     }

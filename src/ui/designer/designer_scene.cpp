@@ -64,12 +64,19 @@ void TObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
                 return true;
             };
         }
+        // A part sketch shows a sample part while names are shown.
+        const bool sampleSketch = !FScene->ShowsData() && FObject->Kind() == TObjectKind::PartSketch;
+        if (sampleSketch)
+            context.Resolve = nullptr;
         PaintObject(*painter, *FObject, context);
-        if (sample)
+        if (sample || sampleSketch)
             context.Resolve = resolve;
         FWarning.clear();
         if (context.Issues.size() > issues) {
-            FWarning = _("Штрихкод не может закодировать значение: %s", {context.Issues.back().Message});
+            const TRenderIssue& issue = context.Issues.back();
+            FWarning = FObject->Kind() == TObjectKind::PartSketch && issue.Details.size() == 2
+                           ? _("Длина или ширина детали не число: «%s» × «%s». Эскиз не нарисован.", {issue.Details[0], issue.Details[1]})
+                           : _("Штрихкод не может закодировать значение: %s", {issue.Message});
             context.Issues.resize(issues);
         }
     }

@@ -86,15 +86,18 @@ TfrmSetting::TfrmSetting(TTavkaWorkspace& workspace, QWidget* parent)
     auto* journalLayout = new QFormLayout(journalBox);
     FJournalPlace = new QLineEdit(journalBox);
     FJournalPlace->setObjectName(QStringLiteral("edJournalDatabase"));
-    FJournalPlace->setPlaceholderText(_("файл в папке настроек"));
-    FJournalPlace->setToolTip(
-        _("Пусто: файл PrintJournal.sqlite в папке настроек. Общий журнал цеха: postgresql://пользователь@сервер/база (пароль — в ~/.pgpass). off: журнал не вести."));
+    FJournalPlace->setPlaceholderText(workspace.OptionProgram().GetJournalFile());
+    // Rich text: the tooltip wraps instead of running off the screen.
+    FJournalPlace->setToolTip(QStringLiteral("<p>") +
+        _("Пусто: файл PrintJournal.sqlite в папке настроек. Общий журнал цеха: postgresql://пользователь@сервер/база (пароль — в ~/.pgpass). off: журнал не вести.").toHtmlEscaped() +
+        QStringLiteral("</p>"));
     FJournalPlace->setAccessibleName(_("Где хранить журнал печати"));
     journalLayout->addRow(_("Где хранить:"), FJournalPlace);
     FJournalDays = new QSpinBox(journalBox);
     FJournalDays->setObjectName(QStringLiteral("edJournalDays"));
     FJournalDays->setRange(1, 36500);
     FJournalDays->setAccessibleName(_("Сколько дней хранить запуски печати"));
+    FJournalDays->setToolTip(_("Сколько дней хранить запуски печати"));
     journalLayout->addRow(_("Хранить дней:"), FJournalDays);
     layout->addWidget(journalBox);
 

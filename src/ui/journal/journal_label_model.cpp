@@ -72,6 +72,8 @@ QVariant TJournalLabelModel::data(const QModelIndex& index, int role) const
     const TJournalLabel& label = Label(index.row());
     switch (role) {
     case Qt::DisplayRole:
+        if (FReprintRuns.contains(label.RunId))
+            return _("Тавка %d (повтор): лист %d, место %d", {static_cast<int>(label.Id), label.Page, label.Position});
         return _("Тавка %d: лист %d, место %d, копия %d", {static_cast<int>(label.Id), label.Page, label.Position, label.Copy});
     case Qt::DecorationRole:
         return Picture(index.row());

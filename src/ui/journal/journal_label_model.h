@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QCache>
 #include <QImage>
+#include <QSet>
 
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     // placement, in order).
     void SetLabels(std::vector<TJournalLabel> labels, layout::TPreparedReport report);
     void Clear();
+    // The runs that are reprints: their labels say so.
+    void SetReprintRuns(QSet<qint64> runs) { FReprintRuns = std::move(runs); }
     const TJournalLabel& Label(int row) const { return FLabels[static_cast<size_t>(row)]; }
     int Count() const { return static_cast<int>(FLabels.size()); }
 
@@ -36,6 +39,7 @@ private:
     QImage Picture(int row) const;
 
     std::vector<TJournalLabel> FLabels;
+    QSet<qint64> FReprintRuns;
     layout::TPreparedReport FReport;
     // Where each label lies in the report: page and place on it.
     std::vector<std::pair<int, int>> FPlaces;

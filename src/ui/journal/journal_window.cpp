@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
@@ -178,7 +179,10 @@ bool TJournalWindow::Reload()
         return false;
     }
     FSearch->setEnabled(true);
+    QSet<qint64> reprints;
     for (const TJournalRun& run : runs) {
+        if (!run.ReprintOf.isEmpty())
+            reprints.insert(run.Id);
         QString time = TSystemLocale::DateTime(run.PrintedAt.toLocalTime());
         if (!run.ReprintOf.isEmpty())
             time += u' ' + _("(повтор)");
@@ -190,6 +194,7 @@ bool TJournalWindow::Reload()
         item->setToolTip(3, run.TemplateFile);
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     }
+    FModel->SetReprintRuns(reprints);
     for (int c = 0; c < FRuns->columnCount(); ++c)
         FRuns->resizeColumnToContents(c);
     if (runs.empty()) {
@@ -319,6 +324,7 @@ bool TJournalWindow::PrintTo(const QString& printer, const layout::TPrintChoices
         return false;
     }
     FWorkspace.JournalOutput(report, source, {QStringLiteral("printer"), printer, PrintChoicesText(choices)});
+    ShowAgain();
     SetStatus(_("Тавки (%d) отправлены на принтер %s", {report.LabelCount(), printer}));
     return true;
 }
@@ -345,8 +351,22 @@ bool TJournalWindow::ExportPdfTo(const QString& path)
         return false;
     }
     FWorkspace.JournalOutput(report, source, {QStringLiteral("pdf"), QFileInfo(path).absoluteFilePath(), QString()});
+    FLastFolder = QFileInfo(path).absolutePath();
+    ShowAgain();
     SetStatus(_("Записан файл %s", {path}));
     return true;
+}
+
+void TJournalWindow::ShowAgain()
+{
+    // The reprint is a run of its own: the list shows it, and the search
+    // shown finds its labels too.
+    const QString text = FSearch->text();
+    const std::vector<qint64> selected = SelectedLabels();
+    Reload();
+    if (!text.trimmed().isEmpty())
+        Search(text);
+    SelectLabels(selected);
 }
 
 void TJournalWindow::PrintWithDialog()
@@ -366,7 +386,7 @@ void TJournalWindow::PrintWithDialog()
 void TJournalWindow::ExportPdf()
 {
     const std::vector<qint64> ids = SelectedLabels();
-    const QString proposed = QDir::home().filePath(ids.size() == 1 ? _("тавка-%d.pdf", {static_cast<int>(ids.front())})
+    const QString proposed = QDir(FLastFolder.isEmpty() ? QDir::homePath() : FLastFolder).filePath(ids.size() == 1 ? _("тавка-%d.pdf", {static_cast<int>(ids.front())})
                                                                    : _("тавки.pdf"));
     QString path = QFileDialog::getSaveFileName(this, _("Экспорт в PDF"), proposed, _("Документ PDF (*.pdf)"), nullptr,
                                                 QFileDialog::DontUseNativeDialog);

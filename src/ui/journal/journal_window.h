@@ -52,6 +52,7 @@ private:
     void SetStatus(const QString& text);
     void PrintWithDialog();
     void ExportPdf();
+    void ShowAgain();
 
     TTavkaWorkspace& FWorkspace;
     QLineEdit* FSearch = nullptr;
@@ -64,4 +65,5 @@ private:
     QPushButton* FPrint = nullptr;
     QPushButton* FPrintTo = nullptr;
     QPushButton* FExportPdf = nullptr;
+    QString FLastFolder;
 };
