@@ -44,3 +44,12 @@ void TScriptedUserInterface::ShowPreview(const layout::TPreparedReport& report)
 {
     Messages.append({TMessage::Preview, QStringLiteral("%1 pages, %2 labels").arg(report.PageCount()).arg(report.LabelCount())});
 }
+
+int TScriptedUserInterface::ChooseSheet(const QString& fileName, const std::vector<TSheetEntry>& sheets)
+{
+    QStringList entries;
+    for (const TSheetEntry& sheet : sheets)
+        entries.append(QStringLiteral("%1 (%2)").arg(sheet.Name).arg(sheet.Rows));
+    Messages.append({TMessage::SheetChoice, fileName + QStringLiteral(": ") + entries.join(QStringLiteral(", "))});
+    return SheetAnswers.isEmpty() ? 0 : SheetAnswers.takeFirst();
+}

@@ -13,7 +13,7 @@ class TScriptedUserInterface : public TUserInterface
 public:
     struct TMessage
     {
-        enum TKind { Error, Information, Question, OpenFile, SaveFile, Preview } Kind;
+        enum TKind { Error, Information, Question, OpenFile, SaveFile, Preview, SheetChoice } Kind;
         QString Text;
     };
 
@@ -23,6 +23,9 @@ public:
     bool DefaultYesNo = false;
     // File names to return, in order; empty once they run out (cancel).
     QStringList FileAnswers;
+    // The sheets chosen, in order (-1 cancels); the first once they run
+    // out. The question is recorded as "file: sheet (rows), ...".
+    QList<int> SheetAnswers;
 
     QList<TMessage> Messages;
 
@@ -33,6 +36,7 @@ public:
     QString SaveFileName(const TFileDialogRequest& request) override;
     // Records the preview: its text is "<pages> pages, <labels> labels".
     void ShowPreview(const layout::TPreparedReport& report) override;
+    int ChooseSheet(const QString& fileName, const std::vector<TSheetEntry>& sheets) override;
 
     QStringList Texts(TMessage::TKind kind) const;
 };

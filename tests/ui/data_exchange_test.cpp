@@ -9,6 +9,7 @@
 #include "domain/table/csv_export.h"
 #include "domain/table/data_table.h"
 #include "domain/table/data_view.h"
+#include "support/spreadsheet_builder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -216,4 +217,29 @@ TEST_F(TDataExchangeTest, TheArchiveActionsAskTheirQuestions)
     EXPECT_EQ(Seen.last(), QStringLiteral("Данные импортированы"));
     EXPECT_TRUE(Workspace().Params().ParamByNameExists(QStringLiteral("Цех")));
     EXPECT_EQ(Workspace().Table().RecordCount(), 40);
+}
+
+// A workbook of several sheets opened from the window asks which one,
+// naming them with their rows.
+TEST_F(TDataExchangeTest, TheSheetOfAWorkbookIsChosenInTheWindow)
+{
+    const QString path = Path(QStringLiteral("orders.xlsx"));
+    WriteXlsx(path,
+              {{"Пусто", "", {}},
+               {"Заказ 2", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Деталь</t></is></c></row>"
+                           "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Полка</t></is></c></row>", {}}});
+    QStringList offered;
+    Answer(ChooseFile(path));
+    Answer([&offered](QWidget* dialog) {
+        auto* sheets = dialog->findChild<QListWidget*>(QStringLiteral("lstSheets"));
+        ASSERT_NE(sheets, nullptr);
+        for (int i = 0; i < sheets->count(); ++i)
+            offered.append(sheets->item(i)->text());
+        EXPECT_EQ(sheets->currentRow(), 1) << "the first sheet with rows is offered";
+        Press(dialog, "btnOk");
+    });
+    Window->findChild<QAction*>(QStringLiteral("ActionLoadFromSheet"))->trigger();
+    EXPECT_EQ(offered, (QStringList{"Пусто — строк: 0", "Заказ 2 — строк: 2"}));
+    ASSERT_EQ(Workspace().Table().RecordCount(), 1);
+    EXPECT_EQ(Workspace().DataFile(), path);
 }

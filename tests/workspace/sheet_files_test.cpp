@@ -1,0 +1,144 @@
+#include "domain/params/param_list.h"
+#include "domain/table/csv_export.h"
+#include "domain/table/data_table.h"
+#include "support/spreadsheet_builder.h"
+#include "support/workspace_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SheetFilesTest : public TWorkspaceTest
+{
+protected:
+    // Every record as "value|value|...", the data columns in table order.
+    QStringList Records(const QStringList& captions) const
+    {
+        QStringList records;
+        TDataTable& table = Workspace->Table();
+        for (int r = 0; r < table.RecordCount(); ++r) {
+            QStringList values;
+            for (const QString& caption : captions)
+                values.append(table.CellText(r, table.FindColumnByName(caption)));
+            records.append(values.join(u'|'));
+        }
+        return records;
+    }
+
+    QString TwoSheets()
+    {
+        const QString path = Path(QStringLiteral("orders.xlsx"));
+        WriteXlsx(path,
+                  {{"Заказ 1", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>", {}},
+                   {"Заказ 2", "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>3</v></c></row>"
+                               "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"B3\"><v>3</v></c></row>", {}}},
+                  {QStringLiteral("Деталь"), QStringLiteral("Бок"), QStringLiteral("Полка"), QStringLiteral("TAVCopies")});
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(SheetFilesTest, AnXlsxOpensLikeALabelDataFileAndSavesAsOne)
+{
+    const QString path = Path(QStringLiteral("parts.xlsx"));
+    WriteXlsx(path,
+              {{"Детали",
+                "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c><c r=\"C2\" t=\"s\"><v>2</v></c>"
+                "<c r=\"D2\" t=\"s\"><v>3</v></c></row>"
+                "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>4</v></c><c r=\"B3\"><v>600</v></c><c r=\"C3\" t=\"s\"><v>5</v></c><c r=\"D3\"><v>2</v></c></row>"
+                "<row r=\"4\"/>"
+                "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>6</v></c><c r=\"B5\" s=\"1\"><v>0.5</v></c><c r=\"C5\" t=\"s\"><v>7</v></c></row>",
+                {}}},
+              {QStringLiteral("Деталь"), QStringLiteral("Длина"), QStringLiteral("Код"), QStringLiteral("TAVCopies"),
+               QStringLiteral("Бок"), QStringLiteral("007"), QStringLiteral("Полка"), QStringLiteral("0042")},
+              {}, "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/>");
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    EXPECT_EQ(Workspace->DataFile(), path);
+    EXPECT_EQ(Records({QStringLiteral("Деталь"), QStringLiteral("Длина"), QStringLiteral("Код")}),
+              (QStringList{"Бок|600|007", "Полка|0,50|0042"}));
+    TDataTable& table = Workspace->Table();
+    EXPECT_EQ(table.CellText(0, table.Copies()), QStringLiteral("2")) << "TAVCopies gives the copies";
+    EXPECT_EQ(table.CellText(1, table.Copies()), QStringLiteral("1"));
+    EXPECT_FALSE(Workspace->Params().ParamByNameExists(QStringLiteral("TAVCopies")));
+
+    // Saved as a label data file, it reads back the same.
+    const QString tav = Path(QStringLiteral("parts.tav"));
+    ASSERT_TRUE(Workspace->SaveTavkaDataToFile(tav));
+    ASSERT_TRUE(Workspace->OpenDataFile(tav));
+    EXPECT_EQ(Records({QStringLiteral("Деталь"), QStringLiteral("Длина"), QStringLiteral("Код")}),
+              (QStringList{"Бок|600|007", "Полка|0,50|0042"}));
+}
+
+TEST_F(SheetFilesTest, SeveralSheetsAreAskedAboutOrNamedByTheHost)
+{
+    const QString path = TwoSheets();
+    // The window asks, with the sheets' names and rows; a cancel loads
+    // nothing.
+    UI.SheetAnswers = {-1, 1};
+    EXPECT_FALSE(Workspace->OpenDataFile(path));
+    ASSERT_EQ(UI.Texts(TScriptedUserInterface::TMessage::SheetChoice), QStringList{"orders.xlsx: Заказ 1 (2), Заказ 2 (2)"});
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).isEmpty());
+    EXPECT_EQ(Workspace->Table().RecordCount(), 0);
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    EXPECT_EQ(Records({QStringLiteral("Деталь")}), QStringList{"Полка"});
+    EXPECT_EQ(Workspace->Table().CellText(0, Workspace->Table().Copies()), QStringLiteral("3"));
+
+    // A host's commands take the first sheet, or the one named.
+    UI.Messages.clear();
+    Workspace->ClearData();
+    auto result = Workspace->ReadParamExecuting(QStringLiteral("/DATAFILE=") + path);
+    EXPECT_FALSE(result.FileProblems);
+    EXPECT_EQ(Records({QStringLiteral("Деталь")}), QStringList{"Бок"});
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::SheetChoice).isEmpty()) << "nobody is asked";
+    Workspace->ClearData();
+    result = Workspace->ReadParamExecuting(QStringLiteral("/DATAFILE=%1 /SHEET=заказ 2").arg(path));
+    EXPECT_FALSE(result.FileProblems);
+    EXPECT_EQ(Records({QStringLiteral("Деталь")}), QStringList{"Полка"});
+    Workspace->ClearData();
+    result = Workspace->ReadParamExecuting(QStringLiteral("/SHEET=Заказ 9 /DATAFILE=") + path);
+    EXPECT_TRUE(result.FileProblems);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).join(u' ').contains(QStringLiteral("«Заказ 9»")));
+}
+
+TEST_F(SheetFilesTest, AFileThatCannotBeReadLeavesTheTableAsItWas)
+{
+    ASSERT_TRUE(Workspace->OpenDataFile(TwoSheets()));
+    const QStringList before = Records({QStringLiteral("Деталь")});
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("broken.xlsx"), QByteArray("PK\x03\x04 not really a zip")},
+                                      std::pair{QStringLiteral("plain.ods"), QByteArray("Деталь\tДлина\r\n")},
+                                      std::pair{QStringLiteral("quote.csv"), QByteArray("A;B\r\n\"never closed;1\r\n")}}) {
+        UI.Messages.clear();
+        WriteTestFile(Path(name), bytes);
+        EXPECT_FALSE(Workspace->OpenDataFile(Path(name))) << name.toStdString();
+        const QStringList errors = UI.Texts(TScriptedUserInterface::TMessage::Error);
+        ASSERT_EQ(errors.size(), 1) << name.toStdString();
+        EXPECT_TRUE(errors.front().contains(Path(name))) << errors.front().toStdString();
+        EXPECT_EQ(Records({QStringLiteral("Деталь")}), before);
+    }
+}
+
+TEST_F(SheetFilesTest, OurOwnCsvExportReadsBackIntoTheSameTable)
+{
+    WriteTestFile(Path(QStringLiteral("parts.tav")),
+                  "\xEF\xBB\xBF" + QStringLiteral("Деталь\tМатериал\tПримечание\r\nБок; левый\tЛДСП \"Белый\"\t007\r\n"
+                                                  "Полка\tМДФ\t\r\n")
+                                       .toUtf8());
+    ASSERT_TRUE(Workspace->OpenDataFile(Path(QStringLiteral("parts.tav"))));
+    const QStringList captions = {QStringLiteral("Деталь"), QStringLiteral("Материал"), QStringLiteral("Примечание")};
+    const QStringList before = Records(captions);
+    for (QChar delimiter : {u';', u',', u'\t'}) {
+        TCsvExportRequest request;
+        request.Path = Path(QStringLiteral("parts.csv"));
+        request.Delimiter = delimiter;
+        request.Header = true;
+        request.Captions = captions;
+        request.Records = {0, 1};
+        ASSERT_TRUE(ExportCsv(Workspace->Table(), Workspace->Params(), request).Ok);
+        Workspace->ClearData();
+        ASSERT_TRUE(Workspace->OpenDataFile(request.Path));
+        EXPECT_EQ(Records(captions), before) << "delimiter " << delimiter.toLatin1();
+    }
+}
