@@ -57,7 +57,7 @@ bool TTavkaWorkspace::ReadSheetFile(const QString& path, QByteArray& bytes, QStr
         }
     }
     TSheetDataWriter writer;
-    workbook.ForEachRow(sheet, [&writer](const QStringList& row) { writer.AddRow(row); });
+    workbook.WriteRows(sheet, writer);
     if (!writer.HasHeader()) {
         if (error)
             *error = _("на листе «%s» нет ни одной строки", {workbook.SheetName(sheet)});

@@ -2,6 +2,7 @@
 
 #include "localization.h"
 #include "number_format.h"
+#include "sheet_data.h"
 #include "domain/common/system_locale.h"
 
 #include <QFile>
@@ -127,7 +128,9 @@ public:
     void append_segment(std::string_view s) override { FSegments += s; }
     size_t commit_segments() override
     {
-        const size_t index = append(FSegments);
+        // Cells of texts paragraph by paragraph (.ods) repeat the same few
+        // texts: each is kept once.
+        const size_t index = add(FSegments);
         FSegments.clear();
         return index;
     }
@@ -647,51 +650,106 @@ int TWorkbook::FilledRows(int sheet) const
     return filled;
 }
 
+namespace {
+
+// How one workbook's cells read: formats, symbols and words taken once.
+class TCellTexts
+{
+public:
+    explicit TCellTexts(const TWorkbook::TData& data)
+        : FData(data)
+        , FSymbols{TSystemLocale::DecimalSeparator(), QChar(0x00A0)}
+        , FYes(_("ИСТИНА"))
+        , FNo(_("ЛОЖЬ"))
+        // A workbook counting from 1904 moves its serial dates to 1900's
+        // count.
+        , FOriginShift(static_cast<double>(QDate(1899, 12, 30).daysTo(data.Origin)))
+    {
+    }
+
+    // The text of a cell that is not a string.
+    QString Text(const TCell& cell) const
+    {
+        const TNumberFormat format = cell.Format < FData.Resolved.size() ? FData.Resolved[cell.Format] : TNumberFormat();
+        switch (cell.Kind) {
+        case TCell::Bool:
+            return cell.Value != 0 ? FYes : FNo;
+        case TCell::Number: {
+            const bool dated = format.Kind == TNumberFormat::Date || format.Kind == TNumberFormat::DateTime;
+            return FormatNumber(dated ? cell.Value + FOriginShift : cell.Value, format, FSymbols);
+        }
+        case TCell::DateTime: {
+            TNumberFormat shown = format;
+            if (shown.Kind != TNumberFormat::Date && shown.Kind != TNumberFormat::DateTime && shown.Kind != TNumberFormat::Time)
+                shown.Kind = cell.Value == std::floor(cell.Value) ? TNumberFormat::Date : TNumberFormat::DateTime;
+            return FormatNumber(cell.Value, shown, FSymbols);
+        }
+        case TCell::String: {
+            const std::string& text = String(cell);
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        }
+        case TCell::Empty:
+            break;
+        }
+        return QString();
+    }
+
+    const std::string& String(const TCell& cell) const
+    {
+        static const std::string none;
+        return cell.Text < FData.Strings.size() ? FData.Strings[cell.Text] : none;
+    }
+
+private:
+    const TWorkbook::TData& FData;
+    TNumberSymbols FSymbols;
+    QString FYes;
+    QString FNo;
+    double FOriginShift;
+};
+
+qsizetype LastFilled(const std::vector<TCell>& row)
+{
+    qsizetype last = -1;
+    for (qsizetype c = 0; c < static_cast<qsizetype>(row.size()); ++c) {
+        if (row[static_cast<size_t>(c)].Kind != TCell::Empty)
+            last = c;
+    }
+    return last;
+}
+
+} // namespace
+
 void TWorkbook::ForEachRow(int sheet, const std::function<void(const QStringList&)>& rowTexts) const
 {
-    const TData& data = *FData;
-    const TNumberSymbols symbols{TSystemLocale::DecimalSeparator(), QChar(0x00A0)};
-    const QString yes = _("ИСТИНА");
-    const QString no = _("ЛОЖЬ");
-    // A workbook counting from 1904 moves its serial dates to 1900's count.
-    const double originShift = static_cast<double>(QDate(1899, 12, 30).daysTo(data.Origin));
-    QStringList texts;
-    for (const auto& row : data.Sheets[static_cast<size_t>(sheet)].Rows) {
-        texts.clear();
-        qsizetype last = -1;
-        for (qsizetype c = 0; c < static_cast<qsizetype>(row.size()); ++c) {
-            if (row[static_cast<size_t>(c)].Kind != TCell::Empty)
-                last = c;
-        }
+    const TCellTexts texts(*FData);
+    QStringList cells;
+    for (const auto& row : FData->Sheets[static_cast<size_t>(sheet)].Rows) {
+        cells.clear();
+        const qsizetype last = LastFilled(row);
+        for (qsizetype c = 0; c <= last; ++c)
+            cells.append(texts.Text(row[static_cast<size_t>(c)]));
+        rowTexts(cells);
+    }
+}
+
+void TWorkbook::WriteRows(int sheet, TSheetDataWriter& writer) const
+{
+    const TCellTexts texts(*FData);
+    for (const auto& row : FData->Sheets[static_cast<size_t>(sheet)].Rows) {
+        writer.BeginRow();
+        const qsizetype last = LastFilled(row);
         for (qsizetype c = 0; c <= last; ++c) {
             const TCell& cell = row[static_cast<size_t>(c)];
-            const TNumberFormat format = cell.Format < data.Resolved.size() ? data.Resolved[cell.Format] : TNumberFormat();
-            switch (cell.Kind) {
-            case TCell::Empty:
-                texts.append(QString());
-                break;
-            case TCell::String: {
-                const std::string& text = cell.Text < data.Strings.size() ? data.Strings[cell.Text] : std::string();
-                texts.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-                break;
-            }
-            case TCell::Bool:
-                texts.append(cell.Value != 0 ? yes : no);
-                break;
-            case TCell::Number: {
-                const bool dated = format.Kind == TNumberFormat::Date || format.Kind == TNumberFormat::DateTime;
-                texts.append(FormatNumber(dated ? cell.Value + originShift : cell.Value, format, symbols));
-                break;
-            }
-            case TCell::DateTime: {
-                TNumberFormat shown = format;
-                if (shown.Kind != TNumberFormat::Date && shown.Kind != TNumberFormat::DateTime && shown.Kind != TNumberFormat::Time)
-                    shown.Kind = cell.Value == std::floor(cell.Value) ? TNumberFormat::Date : TNumberFormat::DateTime;
-                texts.append(FormatNumber(cell.Value, shown, symbols));
-                break;
-            }
+            if (cell.Kind == TCell::String) {
+                const std::string& text = texts.String(cell);
+                writer.AddField(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+            } else if (cell.Kind == TCell::Empty) {
+                writer.AddField(QByteArrayView());
+            } else {
+                writer.AddField(texts.Text(cell).toUtf8());
             }
         }
-        rowTexts(texts);
+        writer.EndRow();
     }
 }

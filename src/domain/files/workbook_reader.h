@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class TSheetDataWriter;
+
 // Spreadsheet workbooks (.xlsx, .ods) read through liborcus: every sheet's
 // cells kept compactly as the file gives them (numbers with their format,
 // strings, formula results), and given out as the texts a person sees in
@@ -33,6 +35,9 @@ public:
     // empty row as an empty list); cells after a row's last one are not
     // given.
     void ForEachRow(int sheet, const std::function<void(const QStringList&)>& row) const;
+    // The same rows straight into a label data file's bytes (texts stay
+    // the UTF-8 they were read as).
+    void WriteRows(int sheet, TSheetDataWriter& writer) const;
 
     // What the import fills (kept out of this header).
     struct TData;
