@@ -37,6 +37,8 @@ int ExitStatus(const TTavkaWorkspace::TCommandResult& result)
 {
     if (result.Abandoned)
         return 6;
+    if (result.BadArgument)
+        return 2;
     if (result.Printed) {
         switch (result.PrintResult) {
         case TTavkaWorkspace::prOutputFailed:
@@ -46,6 +48,7 @@ int ExitStatus(const TTavkaWorkspace::TCommandResult& result)
         case TTavkaWorkspace::prJournalUnreadable:
             return 3;
         case TTavkaWorkspace::prUnknownLabels:
+        case TTavkaWorkspace::prStartBeyondSheet:
             return 2;
         case TTavkaWorkspace::prDataErrors:
         // A sheet too small only stops an interactive run; batch runs are

@@ -4,6 +4,7 @@
 
 #include <QPageSize>
 
+#include <algorithm>
 #include <cmath>
 
 namespace layout {
@@ -121,6 +122,26 @@ void TPreparedReport::Clear()
     FItems.clear();
     FPages.clear();
     FNextY = 0;
+    FStartPosition = 1;
+}
+
+void TPreparedReport::Restart(int position)
+{
+    const std::vector<TItem> items = FItems;
+    Clear();
+    SetStartPosition(position);
+    for (const TItem& item : items)
+        AddItem(item.Layout, item.Source);
+}
+
+int TPreparedReport::LabelsPerSheet(const TPrintLayout& layout)
+{
+    const TReportPage& paper = layout.Page();
+    const double usable = paper.Height - (paper.TopMargin + paper.BottomMargin) * kUnitsPerMm;
+    const double rowHeight = layout.Band().Height;
+    // A sheet takes at least one row, however tall.
+    const int rows = rowHeight > 0 ? std::max(1, static_cast<int>(std::floor((usable + 1e-6) / rowHeight))) : 1;
+    return rows * layout.Columns();
 }
 
 int TPreparedReport::LabelCount() const
@@ -153,6 +174,15 @@ void TPreparedReport::AddItem(std::shared_ptr<const TPrintLayout> layout, std::s
     double y = samePaper ? FNextY : top;
     const int rows = source->RowCount();
     int column = 0;
+    // The first item on a partly used sheet: its first positions stay
+    // empty.
+    if (FPages.empty() && FStartPosition > 1 && rows > 0) {
+        const int skipped = std::min(FStartPosition - 1, LabelsPerSheet(*layout) - 1);
+        FPages.push_back({item, {}});
+        samePaper = true;
+        y = top + (skipped / columns) * rowHeight;
+        column = skipped % columns;
+    }
     for (int row = 0; row < rows; ++row) {
         if (column == 0) {
             const bool pageHasLabels = samePaper && !FPages.empty() && !FPages.back().Labels.empty();

@@ -120,6 +120,14 @@ public:
     };
 
     void Clear();
+    // The first sheet leaves the positions before this one empty (1-based,
+    // counted across, then down, as labels are placed); set before the
+    // items are added. Restart places the items again from another one.
+    void SetStartPosition(int position) { FStartPosition = position > 1 ? position : 1; }
+    int StartPosition() const { return FStartPosition; }
+    void Restart(int position);
+    // How many labels one sheet of the layout holds.
+    static int LabelsPerSheet(const TPrintLayout& layout);
     void AddItem(std::shared_ptr<const TPrintLayout> layout, std::shared_ptr<const TLabelSource> source);
 
     int PageCount() const { return static_cast<int>(FPages.size()); }
@@ -138,6 +146,7 @@ private:
     std::vector<TItem> FItems;
     std::vector<TPage> FPages;
     double FNextY = 0; // where the next row starts on the last page
+    int FStartPosition = 1;
 };
 
 } // namespace layout

@@ -19,7 +19,7 @@ namespace {
 // Keywords whose argument is a path or free text.
 const char* const kArgumentKeywords[] = {
     "/DATAFILE=", "/SHABLONFILE=", "/J=", "/PRINTER=", "/CS=", "/IMG_EXT=", "/EX_IMG=", "/EX_PDF=",
-    "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=", "/SHEET=",
+    "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=", "/SHEET=", "/START_POS=",
 };
 
 // The argument keyword a command starts with, if any. Paths here use "/"
@@ -89,6 +89,15 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
             return (leading.isEmpty() || leading == QLatin1String(keyword)) && s.contains(QLatin1String(keyword));
         };
 
+        if (TakeKeyword(s, QStringLiteral("/START_POS="))) {
+            bool ok = false;
+            const int position = s.trimmed().toInt(&ok);
+            FStartPosition = ok && position >= 1 ? position : 1;
+            if (!ok || position < 1) {
+                ReportProblem(_("Начальная позиция должна быть числом от 1: %s", {s.trimmed()}));
+                result.BadArgument = true;
+            }
+        }
         if (TakeKeyword(s, QStringLiteral("/SHEET=")))
             FSheetName = QString(s).remove(u'"').trimmed();
         if (TakeKeyword(s, QStringLiteral("/PD")))
@@ -200,7 +209,8 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
         if (TakeKeyword(s, QStringLiteral("/HELP")))
             SaveHelp();
     }
-    if (showPreview) {
+    // A refused argument prints nothing rather than something else.
+    if (showPreview && !result.BadArgument) {
         result.Printed = true;
         result.PrintResult = ActionShowPreviewExecute();
     }

@@ -248,12 +248,14 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
     {
         TPrintTasks& Tasks;
         bool& SkipsErrorRecords;
+        int& StartPosition;
         ~TClearTasks()
         {
             Tasks.Clear();
             SkipsErrorRecords = false;
+            StartPosition = 1;
         }
-    } clearTasks{FPrintTasks, FPrintSkipsErrorRecords};
+    } clearTasks{FPrintTasks, FPrintSkipsErrorRecords, FStartPosition};
 
     if (GetIsErrorExists())
         return prDataErrors;
@@ -292,6 +294,16 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
     FRunCancelled = false;
     if (!ViewFinalReport(report))
         return FRunCancelled ? prCancelled : prTemplateUnreadable;
+    if (FStartPosition > 1 && report.ItemCount() > 0) {
+        // A partly used sheet: the first positions stay empty. A position
+        // past the sheet's is refused, not wrapped onto the next sheet.
+        const int perSheet = layout::TPreparedReport::LabelsPerSheet(report.Layout(0));
+        if (FStartPosition > perSheet) {
+            ReportProblem(_("Начальная позиция %d за пределами листа: на листе %d тавок", {FStartPosition, perSheet}));
+            return prStartBeyondSheet;
+        }
+        report.Restart(FStartPosition);
+    }
     if (report.PageCount() == 0) {
         // Tasks that name no record ("/PRINT_NEXT" before any "/N=").
         const QString message = _("Нечего печатать: задание печати не называет ни одной записи таблицы");

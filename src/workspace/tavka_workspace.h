@@ -205,6 +205,9 @@ public:
     QString FExportImageExt = QStringLiteral(".bmp");
     // Silent output as one PDF file (empty: none).
     QString FExportPdfFile;
+    // The first label's position on the first sheet ("/START_POS=",
+    // 1-based, across then down); for the run it comes with.
+    int FStartPosition = 1;
     TPrintQueue FPrintQueue;
     // A complex parameter's member longer than its length (a warning).
     bool FIsComplexError = false;
@@ -256,6 +259,7 @@ public:
         prCancelled,          // the person kept the unsaved label: nothing printed
         prUnknownLabels,      // a reprint named labels the journal does not hold
         prJournalUnreadable,  // a reprint could not read the journal
+        prStartBeyondSheet,   // "/START_POS=" past the first sheet's positions
     };
     // Fills the print queue from the tasks (or all shown rows) and the
     // data table, one item per run of rows sharing a template. False, with
@@ -325,6 +329,7 @@ public:
         bool FileProblems = false;   // a data file or template could not be used
         bool Printed = false;        // the text asked for a print
         bool Abandoned = false;      // an error abandoned the text (reported)
+        bool BadArgument = false;    // a command's argument was refused (reported)
         TPrintRunResult PrintResult = prPrinted;
     };
     // Splits, orders and performs the commands of one text; a print the

@@ -576,3 +576,44 @@ TEST_F(PrintRunTest, ABarcodeWithoutAnExpressionIsCheckedLikeAnEmptyOne)
                   QStringList({QStringLiteral("Не найден параметр  используемый в %1").arg(barcode->Name)}));
     }
 }
+
+// A partly used sheet: "/START_POS=n" leaves the first n-1 positions of
+// the first sheet empty, across then down; past the sheet it is refused.
+TEST_F(PrintRunTest, AStartPositionLeavesTheFirstPositionsEmpty)
+{
+    // 40 x 30 mm labels, 3 across and 3 down on a 130 x 100 mm sheet.
+    MakeLabel(QStringLiteral("[A]"));
+    TReportPage* page = Workspace->Shablon().FirstReportPage();
+    page->PaperWidth = 40;
+    page->PaperHeight = 30;
+    page->UpdateDimensions();
+    Workspace->Shablon().FindObject(QStringLiteral("Memo1"))->Width = MmToUnits(30);
+    Workspace->ParamTavka.Page = {0, 256, 130, 100, {5, 5, 5, 5}};
+    LoadData(QStringLiteral("A\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"));
+    layout::TPreparedReport report;
+    ASSERT_TRUE(Workspace->ViewFinalReport(report));
+    ASSERT_EQ(TPreparedReport::LabelsPerSheet(report.Layout(0)), 9);
+    const QPointF second = report.Page(0).Labels[1].Position;
+    const QPointF fourth = report.Page(0).Labels[3].Position;
+    report.Restart(5);
+    ASSERT_EQ(report.PageCount(), 2) << "positions 5-9 of the first sheet, then the second";
+    ASSERT_EQ(report.Page(0).Labels.size(), 5u);
+    EXPECT_EQ(report.Page(0).Labels[0].Position, QPointF(second.x(), fourth.y())) << "row 2, column 2";
+    EXPECT_EQ(report.Page(1).Labels.size(), 1u);
+
+    // Through the commands: the position holds for its run only.
+    Workspace->FSilentMode = true;
+    Workspace->FExportToImageMode = true;
+    Workspace->FExportImageDir = Path(QStringLiteral("start"));
+    Workspace->FExportImageExt = QStringLiteral(".png");
+    auto result = Workspace->ReadParamExecuting(QStringLiteral("/START_POS=5 /PRINT_ALL"));
+    EXPECT_EQ(result.PrintResult, TTavkaWorkspace::prPrinted);
+    EXPECT_EQ(QDir(Path(QStringLiteral("start"))).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(Workspace->FStartPosition, 1);
+    result = Workspace->ReadParamExecuting(QStringLiteral("/START_POS=10 /PRINT_ALL"));
+    EXPECT_EQ(result.PrintResult, TTavkaWorkspace::prStartBeyondSheet);
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("на листе 9 тавок")));
+    result = Workspace->ReadParamExecuting(QStringLiteral("/START_POS=x /PRINT_ALL"));
+    EXPECT_TRUE(result.BadArgument);
+    EXPECT_FALSE(result.Printed);
+}
