@@ -162,3 +162,27 @@ TEST_F(TPreviewTest, AFailedPrintSaysWhyAfterItsProgressIsGone)
     EXPECT_EQ(Seen.last(), QStringLiteral("Ошибка при печати: принтер «Нет такого принтера» не установлен"));
     EXPECT_TRUE(progressGone);
 }
+
+// A partly used sheet: the preview places the labels from a position of
+// the first sheet on, and prints and exports them so.
+TEST_F(TPreviewTest, AStartPositionPlacesTheLabelsAnewForTheOutputs)
+{
+    TPreviewWindow preview(Report, Workspace(), Window.get());
+    preview.show();
+    auto* start = preview.findChild<QSpinBox*>(QStringLiteral("PreviewStartPosition"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->value(), 1);
+    EXPECT_EQ(start->maximum(), 10) << "the example's sheet holds 10 labels";
+    const QPointF fourth = preview.Report().Page(0).Labels[3].Position;
+    start->setValue(4);
+    EXPECT_EQ(preview.Report().Page(0).Labels.size(), 7u);
+    EXPECT_EQ(preview.Report().Page(0).Labels[0].Position, fourth);
+    EXPECT_EQ(preview.Canvas().PageCount(), preview.Report().PageCount());
+    EXPECT_EQ(preview.findChild<QSpinBox*>(QStringLiteral("PreviewPageBox"))->maximum(), preview.Report().PageCount());
+    const QString pdf = Path(QStringLiteral("start4.pdf"));
+    ASSERT_TRUE(preview.ExportPdfTo(pdf));
+    EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                                    QStringLiteral("-")})
+                  .count(QStringLiteral("Заказ")),
+              7);
+}

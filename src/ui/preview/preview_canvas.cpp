@@ -72,6 +72,14 @@ double TPreviewCanvas::PixelsPerUnit() const
     return FZoom * logicalDpiX() / 96.0;
 }
 
+void TPreviewCanvas::ReportChanged()
+{
+    FImages.Clear();
+    FMarks.clear();
+    Relayout();
+    GoToPage(std::clamp(FCurrent, 0, std::max(0, FReport.PageCount() - 1)));
+}
+
 void TPreviewCanvas::Relayout()
 {
     if (FMode != zmFactor && FReport.PageCount() > 0) {

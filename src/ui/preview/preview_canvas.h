@@ -55,6 +55,8 @@ public:
     // The label's rectangle on its page, in report units.
     QRectF LabelRect(int page, int label) const;
     TPageImages& Images() { return FImages; }
+    // The report's labels were placed again: pages painted anew.
+    void ReportChanged();
 
 signals:
     void CurrentPageChanged(int page);

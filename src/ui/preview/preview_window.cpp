@@ -30,6 +30,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
@@ -96,11 +97,32 @@ TPreviewWindow::TPreviewWindow(const TPreparedReport& report, TTavkaWorkspace& w
     toolbar->setObjectName(QStringLiteral("PreviewToolbar"));
     layout->addWidget(toolbar);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    FPanels = new QTabWidget(splitter);
+    // The side panel: where the first sheet starts, outline, thumbnails.
+    FSide = new QWidget(splitter);
+    auto* side = new QVBoxLayout(FSide);
+    side->setContentsMargins(0, 0, 0, 0);
+    auto* startRow = new QHBoxLayout;
+    startRow->setContentsMargins(6, 4, 6, 2);
+    auto* startLabel = new QLabel(_("Начать с позиции:"), FSide);
+    startRow->addWidget(startLabel);
+    FStartBox = new QSpinBox(FSide);
+    FStartBox->setObjectName(QStringLiteral("PreviewStartPosition"));
+    FStartBox->setAccessibleName(_("Первая тавка на позиции первого листа"));
+    FStartBox->setToolTip(_("Начатый лист: первая тавка встаёт на эту позицию первого листа (слева направо, затем вниз)"));
+    FStartBox->setRange(1, FReport.ItemCount() > 0 ? TPreparedReport::LabelsPerSheet(FReport.Layout(0)) : 1);
+    FStartBox->setValue(FReport.StartPosition());
+    FStartBox->setKeyboardTracking(false);
+    startLabel->setBuddy(FStartBox);
+    startRow->addWidget(FStartBox);
+    startRow->addStretch(1);
+    side->addLayout(startRow);
+    connect(FStartBox, &QSpinBox::valueChanged, this, &TPreviewWindow::SetStartPosition);
+    FPanels = new QTabWidget(FSide);
+    side->addWidget(FPanels, 1);
     FPanels->setObjectName(QStringLiteral("PreviewPanels"));
-    FCanvas = new TPreviewCanvas(report, splitter);
+    FCanvas = new TPreviewCanvas(FReport, splitter);
     FCanvas->setAccessibleName(_("Страницы"));
-    splitter->addWidget(FPanels);
+    splitter->addWidget(FSide);
     splitter->addWidget(FCanvas);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, 900});
@@ -125,8 +147,34 @@ TPreviewWindow::TPreviewWindow(const TPreparedReport& report, TTavkaWorkspace& w
            std::min(screen.height(), std::max(760, screen.height() * 9 / 10)));
     FCanvas->SetZoom(1.0);
     PageChanged(0);
-    FStatus->setText(_("Страниц: %d, тавок: %d", {report.PageCount(), report.LabelCount()}));
+    FStatus->setText(_("Страниц: %d, тавок: %d", {FReport.PageCount(), FReport.LabelCount()}));
     FCanvas->setFocus();
+}
+
+void TPreviewWindow::SetStartPosition(int position)
+{
+    if (FReport.ItemCount() == 0 || position == FReport.StartPosition())
+        return;
+    FReport.Restart(std::clamp(position, 1, TPreparedReport::LabelsPerSheet(FReport.Layout(0))));
+    if (FStartBox->value() != FReport.StartPosition()) {
+        const QSignalBlocker quiet(FStartBox);
+        FStartBox->setValue(FReport.StartPosition());
+    }
+    ReportChanged();
+}
+
+void TPreviewWindow::ReportChanged()
+{
+    FCanvas->ReportChanged();
+    QAbstractItemModel* previous = FThumbnails->model();
+    FThumbnails->setModel(new TThumbnailModel(FReport, FThumbnails));
+    if (previous)
+        previous->deleteLater();
+    FillOutline();
+    FPageBox->setRange(1, std::max(1, FReport.PageCount()));
+    FPageCount->setText(QStringLiteral(" / %1 ").arg(FReport.PageCount()));
+    FFound.clear();
+    FStatus->setText(_("Страниц: %d, тавок: %d", {FReport.PageCount(), FReport.LabelCount()}));
 }
 
 TPreviewWindow::~TPreviewWindow() = default;
@@ -182,6 +230,7 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
         if (page - 1 != FCanvas->CurrentPage())
             FCanvas->GoToPage(page - 1);
     });
+
     toolbar->addSeparator();
     FZoomBox = new QComboBox(toolbar);
     FZoomBox->setObjectName(QStringLiteral("PreviewZoom"));
@@ -236,7 +285,7 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     buttonStyle = Qt::ToolButtonTextBesideIcon;
     panels->setCheckable(true);
     panels->setChecked(true);
-    connect(panels, &QAction::toggled, this, [this](bool on) { FPanels->setVisible(on); });
+    connect(panels, &QAction::toggled, this, [this](bool on) { FSide->setVisible(on); });
     QAction* edit = add(QIcon(), _("Изменить"), "PreviewEdit");
     edit->setToolTip(_("Закрыть просмотр и открыть шаблон тавки"));
     connect(edit, &QAction::triggered, this, [this] {
@@ -247,13 +296,9 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     connect(close, &QAction::triggered, this, &QDialog::accept);
 }
 
-void TPreviewWindow::BuildPanels()
+void TPreviewWindow::FillOutline()
 {
-    FOutline = new QTreeWidget(FPanels);
-    FOutline->setObjectName(QStringLiteral("PreviewOutlineTree"));
-    FOutline->setAccessibleName(_("Оглавление"));
-    FOutline->setHeaderHidden(true);
-    FOutline->setRootIsDecorated(false);
+    FOutline->clear();
     // One entry per queue item: its template and record range, at its
     // first page.
     std::vector<int> firstPage(static_cast<size_t>(FReport.ItemCount()), -1);
@@ -283,6 +328,16 @@ void TPreviewWindow::BuildPanels()
                                                                                      _("тавок: %d", {source.RowCount()}))});
         entry->setData(0, Qt::UserRole, firstPage[static_cast<size_t>(item)]);
     }
+}
+
+void TPreviewWindow::BuildPanels()
+{
+    FOutline = new QTreeWidget(FPanels);
+    FOutline->setObjectName(QStringLiteral("PreviewOutlineTree"));
+    FOutline->setAccessibleName(_("Оглавление"));
+    FOutline->setHeaderHidden(true);
+    FOutline->setRootIsDecorated(false);
+    FillOutline();
     connect(FOutline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* entry) {
         const int page = entry->data(0, Qt::UserRole).toInt();
         if (page >= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/print_layout.h"
 #include "workspace/tavka_workspace.h"
 
 #include <QDialog>
@@ -51,6 +52,10 @@ public:
     int Find(const QString& text);
     // What the status line says about a label.
     QString LabelInfo(int page, int label) const;
+    // A partly used first sheet: the labels placed from this position on
+    // (1-based, across then down), for the print and exports from here.
+    void SetStartPosition(int position);
+    const layout::TPreparedReport& Report() const { return FReport; }
 
 signals:
     // "Изменить": the person wants the label window.
@@ -59,6 +64,9 @@ signals:
 private:
     void BuildToolbar(class QToolBar* toolbar);
     void BuildPanels();
+    void FillOutline();
+    // Pages, thumbnails, outline and counts after the labels moved.
+    void ReportChanged();
     void PageChanged(int page);
     void ZoomChanged(double zoom);
     void PrintWithDialog();
@@ -72,16 +80,19 @@ private:
                    const std::function<QString(const layout::TOutputResult&)>& done,
                    const TTavkaWorkspace::TJournalOutput& journal);
 
-    const layout::TPreparedReport& FReport;
+    // A copy: a start position places the labels anew.
+    layout::TPreparedReport FReport;
     TTavkaWorkspace& FWorkspace;
     // The run's templates as the journal keeps them, taken when the
     // preview opened.
     const TTavkaWorkspace::TJournalRunSource FJournalSource;
     TPreviewCanvas* FCanvas = nullptr;
+    QWidget* FSide = nullptr;
     QTabWidget* FPanels = nullptr;
     QTreeWidget* FOutline = nullptr;
     QListView* FThumbnails = nullptr;
     QSpinBox* FPageBox = nullptr;
+    QSpinBox* FStartBox = nullptr;
     QLabel* FPageCount = nullptr;
     QComboBox* FZoomBox = nullptr;
     QLineEdit* FSearch = nullptr;
