@@ -188,7 +188,7 @@ namespace {
 // with its own paper.
 template <typename TDevice>
 void PaintPages(TDevice& device, QPainter& painter, const TPreparedReport& report, const TProgress& progress,
-                TOutputResult& result, int first = 0, int end = -1)
+                TOutputResult& result, int first = 0, int end = -1, const TPrintCalibration& calibration = {})
 {
     TRenderContext context;
     const double scale = device.resolution() / 96.0;
@@ -201,6 +201,10 @@ void PaintPages(TDevice& device, QPainter& painter, const TPreparedReport& repor
         }
         painter.save();
         painter.scale(scale, scale);
+        if (!calibration.IsNone()) {
+            painter.translate(calibration.OffsetX * kUnitsPerMm, calibration.OffsetY * kUnitsPerMm);
+            painter.scale(calibration.ScaleX / 100.0, calibration.ScaleY / 100.0);
+        }
         PaintPreparedPage(painter, report, page, context);
         painter.restore();
         if (progress && !progress(page + 1, report.PageCount())) {
@@ -217,7 +221,7 @@ namespace {
 
 // Paints pages [first, end) as one PDF document into the device.
 bool WritePdfPages(QIODevice& device, const TPreparedReport& report, const QString& title, int first, int end,
-                   const TProgress& progress, TOutputResult& result)
+                   const TProgress& progress, TOutputResult& result, const TPrintCalibration& calibration = {})
 {
     QPdfWriter writer(&device);
     writer.setCreator(QStringLiteral("Tavka"));
@@ -226,7 +230,7 @@ bool WritePdfPages(QIODevice& device, const TPreparedReport& report, const QStri
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    PaintPages(writer, painter, report, progress, result, first, end);
+    PaintPages(writer, painter, report, progress, result, first, end, calibration);
     return painter.end();
 }
 
@@ -243,7 +247,7 @@ int PdfPartCount(int pages)
 // them whole anyway); progress is reported (and a stop asked for) on the
 // calling thread.
 bool WritePdfParts(const TPreparedReport& report, const QString& title, int parts, const TProgress& progress,
-                   std::vector<QByteArray>& documents, TOutputResult& result)
+                   std::vector<QByteArray>& documents, TOutputResult& result, const TPrintCalibration& calibration)
 {
     const int pages = report.PageCount();
     std::vector<TOutputResult> partial(static_cast<size_t>(parts));
@@ -264,7 +268,7 @@ bool WritePdfParts(const TPreparedReport& report, const QString& title, int part
                                                ++done;
                                                return !stop.load();
                                            },
-                                           partial[n]);
+                                           partial[n], calibration);
             } catch (const std::exception& failure) {
                 partial[n].Error = QString::fromLocal8Bit(failure.what());
             } catch (...) {
@@ -298,8 +302,10 @@ bool WritePdfParts(const TPreparedReport& report, const QString& title, int part
 
 } // namespace
 
-TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, const QString& title,
-                        const TProgress& progress)
+namespace {
+
+TOutputResult WritePdf(const TPreparedReport& report, const QString& path, const QString& title, const TProgress& progress,
+                       const TPrintCalibration& calibration)
 {
     TOutputResult result;
     if (report.PageCount() == 0) {
@@ -313,13 +319,13 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
         return result;
     const int parts = PdfPartCount(report.PageCount());
     if (parts == 1) {
-        if (!WritePdfPages(file, report, title, 0, report.PageCount(), progress, result)) {
+        if (!WritePdfPages(file, report, title, 0, report.PageCount(), progress, result, calibration)) {
             Fail(result, TOutputFailure::CannotWrite, path, file.errorString(), QStringLiteral("cannot write %1").arg(path));
             return result;
         }
     } else {
         std::vector<QByteArray> documents;
-        if (!WritePdfParts(report, title, parts, progress, documents, result)) {
+        if (!WritePdfParts(report, title, parts, progress, documents, result, calibration)) {
             result.Ok = false;
             return result;
         }
@@ -343,6 +349,14 @@ TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, cons
     }
     result.Files.append(path);
     return result;
+}
+
+} // namespace
+
+TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, const QString& title,
+                        const TProgress& progress)
+{
+    return WritePdf(report, path, title, progress, TPrintCalibration());
 }
 
 namespace {
@@ -594,7 +608,8 @@ TOutputResult PrintReport(const TPreparedReport& report, const QString& printerN
         return result;
     }
     document.close();
-    result = ExportPdf(report, document.fileName(), documentName, progress);
+    // The printer's calibration moves what it prints; exports stay exact.
+    result = WritePdf(report, document.fileName(), documentName, progress, choices.Calibration);
     result.Files.clear();
     if (!result.Ok || result.Cancelled)
         return result;

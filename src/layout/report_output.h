@@ -66,12 +66,26 @@ TOutputResult ExportImages(const TPreparedReport& report, const QString& folder,
                            const QString& extension, int dpi = 300, bool monochrome = true,
                            const TProgress& progress = {});
 
-// What a person chose in a print dialog beyond the printer.
+// A printer's calibration: where its paper really lies under the print
+// head. Every page is moved by the offsets (mm) and stretched by the
+// scales (per cent) from the paper's top-left corner.
+struct TPrintCalibration
+{
+    double OffsetX = 0;
+    double OffsetY = 0;
+    double ScaleX = 100;
+    double ScaleY = 100;
+    bool IsNone() const { return OffsetX == 0 && OffsetY == 0 && ScaleX == 100 && ScaleY == 100; }
+};
+
+// What a person chose in a print dialog beyond the printer, and the
+// printer's calibration (printing only; exports stay exact).
 struct TPrintChoices
 {
     int Copies = 1;
     bool Collate = false;
     int Duplex = -1; // a QPrinter::DuplexMode; -1: the printer's own
+    TPrintCalibration Calibration;
 };
 
 // Prints on the named printer (the current printer when empty).

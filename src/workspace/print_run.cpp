@@ -240,6 +240,18 @@ bool TTavkaWorkspace::SetPrinter(const QString& printerName)
     return layout::TPrinterService::SetPrinter(printerName);
 }
 
+layout::TPrintCalibration TTavkaWorkspace::CalibrationFor(const QString& printer) const
+{
+    layout::TPrintCalibration calibration;
+    if (const TPrinterCalibration* known = FOptionProgram->CalibrationOf(printer)) {
+        calibration.OffsetX = known->OffsetX;
+        calibration.OffsetY = known->OffsetY;
+        calibration.ScaleX = known->ScaleX;
+        calibration.ScaleY = known->ScaleY;
+    }
+    return calibration;
+}
+
 TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
 {
     // A run uses its tasks once, whatever ends it: the next run prints all
@@ -328,7 +340,9 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::OutputPreparedReport(const lay
         output = layout::ExportPdf(report, FExportPdfFile, QStringLiteral("labels"));
         journal = {QStringLiteral("pdf"), QFileInfo(FExportPdfFile).absoluteFilePath(), QString()};
     } else if (FSilentMode) {
-        output = layout::PrintReport(report, printer, QStringLiteral("labels"));
+        layout::TPrintChoices choices;
+        choices.Calibration = CalibrationFor(printer);
+        output = layout::PrintReport(report, printer, QStringLiteral("labels"), {}, choices);
         journal = {QStringLiteral("printer"), printer, QString()};
     } else {
         // The preview journals what the person prints or exports from it.

@@ -21,6 +21,7 @@ class TCalcParam;
 class TComplexParam;
 namespace pugi { class xml_node; }
 namespace layout {
+struct TPrintCalibration;
 class TBarcodeView;
 class TLayoutReport;
 class TPartSketchView;
@@ -273,6 +274,9 @@ public:
     TPrintRunResult ActionShowPreviewExecute();
     // Makes an installed printer current (name compared without case).
     bool SetPrinter(const QString& printerName);
+    // The printer's calibration as printing applies it (none when the
+    // printer has none).
+    layout::TPrintCalibration CalibrationFor(const QString& printer) const;
     // The arguments the cutting simulator gets after a command text.
     QString CuttingSimulatorArguments();
     // Starts the cutting simulator when the commands asked for it.

@@ -15,6 +15,7 @@
 #include "support/test_environment.h"
 #include "workspace/tavka_workspace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -616,4 +617,102 @@ TEST_F(PrintRunTest, AStartPositionLeavesTheFirstPositionsEmpty)
     result = Workspace->ReadParamExecuting(QStringLiteral("/START_POS=x /PRINT_ALL"));
     EXPECT_TRUE(result.BadArgument);
     EXPECT_FALSE(result.Printed);
+}
+
+namespace {
+
+// The folder the cups-pdf queue "PDF" writes into; empty with the reason
+// when there is no such queue or it writes into a home folder.
+QString CupsPdfFolder(QString& missing)
+{
+    if (!TPrinterService::Printers().contains(QStringLiteral("PDF"))) {
+        missing = QStringLiteral("no CUPS queue \"PDF\" (cups-pdf): scripts/cups.sh starts one");
+        return QString();
+    }
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly)) {
+        const QRegularExpression outLine(QStringLiteral("^Out\\s+(\\S+)"), QRegularExpression::MultilineOption);
+        const auto match = outLine.match(QString::fromUtf8(conf.readAll()));
+        if (match.hasMatch() && !match.captured(1).contains(u'$'))
+            return match.captured(1);
+    }
+    missing = QStringLiteral("cups-pdf writes into a home folder; scripts/cups.sh sets its output folder");
+    return QString();
+}
+
+// Where the text of the first page begins (the least left and top of its
+// words, points from the top left), from pdftotext -bbox; (-1, -1) when
+// the page has none. The print queue's PDF keeps the glyphs' places but
+// not always their letters.
+QPointF TextOrigin(const QString& pdf)
+{
+    const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                                QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    const QRegularExpression entry(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\""));
+    QPointF origin(-1, -1);
+    for (auto match = entry.globalMatch(boxes); match.hasNext();) {
+        const auto word = match.next();
+        const QPointF at(word.captured(1).toDouble(), word.captured(2).toDouble());
+        origin = origin.x() < 0 ? at : QPointF(std::min(origin.x(), at.x()), std::min(origin.y(), at.y()));
+    }
+    return origin;
+}
+
+} // namespace
+
+// A printer's calibration moves what goes to that printer, and nothing
+// that is exported.
+TEST_F(PrintRunTest, TheCalibrationMovesThePrintedPageOnlyOnItsPrinter)
+{
+    QString missing;
+    const QString out = CupsPdfFolder(missing);
+    if (out.isEmpty()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << missing.toStdString();
+        GTEST_SKIP() << missing.toStdString();
+    }
+    MakeLabel(QStringLiteral("КАЛИБРОВКА [N]"));
+    // A portrait A4 sheet: the queue lays it as it is (a landscape page it
+    // may turn).
+    Workspace->ParamTavka.Page = {0, 9, 210, 297, {10, 10, 10, 10}};
+    LoadData(QStringLiteral("N\r\n1\r\n"));
+    Workspace->FSilentMode = true;
+
+    // The queue's own PDF: printed once as it is, once calibrated. (The
+    // queue may lay our page on paper of its own: only the difference
+    // between the two tells.)
+    Workspace->FPrinterName = QStringLiteral("PDF");
+    auto printOnQueue = [&]() {
+        const QStringList before = QDir(out).entryList({QStringLiteral("*.pdf")});
+        EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+        for (int i = 0; i < 300; ++i) {
+            QThread::msleep(100);
+            if (!RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("PDF")}).trimmed().isEmpty())
+                continue;
+            for (const QString& name : QDir(out).entryList({QStringLiteral("*.pdf")})) {
+                const QString path = out + u'/' + name;
+                if (!before.contains(name) && QFileInfo(path).size() > 0)
+                    return TextOrigin(path);
+            }
+        }
+        return QPointF(-1, -1);
+    };
+    const QPointF exact = printOnQueue();
+    ASSERT_GE(exact.x(), 0) << "no PDF with our label from the queue in " << out.toStdString();
+    Workspace->OptionProgram().SetCalibration({QStringLiteral("PDF"), 5, 10, 100, 100});
+    const QPointF printed = printOnQueue();
+    ASSERT_GE(printed.x(), 0) << "no PDF with our label from the queue in " << out.toStdString();
+
+    // The export stays exact, calibration or not.
+    Workspace->FExportPdfFile = Path(QStringLiteral("export.pdf"));
+    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    const QPointF exported = TextOrigin(Path(QStringLiteral("export.pdf")));
+    Workspace->OptionProgram().FPrinterCalibrations.clear();
+    Workspace->FExportPdfFile = Path(QStringLiteral("plain.pdf"));
+    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    EXPECT_EQ(exported, TextOrigin(Path(QStringLiteral("plain.pdf"))));
+
+    const double pointsPerMm = 72.0 / 25.4;
+    EXPECT_NEAR(printed.x() - exact.x(), 5 * pointsPerMm, 0.5);
+    EXPECT_NEAR(printed.y() - exact.y(), 10 * pointsPerMm, 0.5);
 }

@@ -9,6 +9,7 @@
 #include "domain/table/data_table.h"
 #include "domain/table/param_panel.h"
 #include "layout/layout_objects.h"
+#include "layout/report_output.h"
 #include "support/qt_print.h"
 #include "support/scripted_user_interface.h"
 #include "support/test_environment.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +218,53 @@ TEST_F(SettingsTest, TheDefaultTemplateComesFromTheProgramFolder)
     w.OpenDefaultShablon();
     EXPECT_EQ(w.ShablonFile(), TProgramPaths::ExePath() + QStringLiteral("TavkiShab.tvx"));
     EXPECT_DOUBLE_EQ(w.Shablon().FirstReportPage()->PaperWidth, 33);
+}
+
+// Printer calibrations live in the settings only when there is one: a
+// settings file of an earlier version reads and writes as it was.
+TEST_F(SettingsTest, PrinterCalibrationsAreWrittenOnlyWhenThereIsOne)
+{
+    TScriptedUserInterface ui;
+    const QString file = TProgramPaths::AppDataPath() + QStringLiteral("TavkaSettings.xml");
+    {
+        TTavkaWorkspace first(ui);
+        first.LoadParamTavka();
+        ASSERT_TRUE(first.SaveParamTavka(file));
+    }
+    const QByteArray earlier = ReadTestFile(file);
+    EXPECT_FALSE(earlier.contains("PrinterCalibration"));
+    {
+        TTavkaWorkspace again(ui);
+        again.LoadParamTavka();
+        EXPECT_TRUE(again.OptionProgram().FPrinterCalibrations.empty());
+        ASSERT_TRUE(again.SaveParamTavka(file));
+        EXPECT_EQ(ReadTestFile(file), earlier) << "unchanged";
+        again.OptionProgram().SetCalibration({QStringLiteral("Zebra ZD420"), -1.5, 2, 100.4, 99});
+        again.OptionProgram().SetCalibration({QStringLiteral("zebra zd420"), -1.5, 2.25, 100.4, 99});
+        ASSERT_TRUE(again.SaveParamTavka(file));
+    }
+    // (The file is indented: compared without the space between elements.)
+    const QString written = QString::fromUtf8(ReadTestFile(file)).replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
+    EXPECT_TRUE(written.contains(QStringLiteral("<PrinterCalibration><Printer><Name>zebra zd420</Name><OffsetX>-1.5</OffsetX>"
+                                                "<OffsetY>2.25</OffsetY><ScaleX>100.4</ScaleX><ScaleY>99</ScaleY></Printer>")))
+        << written.toStdString();
+    TTavkaWorkspace read(ui);
+    read.LoadParamTavka();
+    const TPrinterCalibration* calibration = read.OptionProgram().CalibrationOf(QStringLiteral("ZEBRA ZD420"));
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_EQ(calibration->OffsetY, 2.25);
+    EXPECT_EQ(read.CalibrationFor(QStringLiteral("Zebra ZD420")).ScaleX, 100.4);
+    EXPECT_TRUE(read.CalibrationFor(QStringLiteral("PDF")).IsNone());
+
+    // Values beyond the limits are refused, in words.
+    struct TCase
+    {
+        double OffsetX, OffsetY, ScaleX, ScaleY;
+        bool Refused;
+    };
+    for (const TCase& c : {TCase{20, -20, 90, 110, false}, TCase{20.5, 0, 100, 100, true}, TCase{0, -21, 100, 100, true},
+                           TCase{0, 0, 89.9, 100, true}, TCase{0, 0, 100, 110.1, true}}) {
+        EXPECT_EQ(!CalibrationRefusal(c.OffsetX, c.OffsetY, c.ScaleX, c.ScaleY).isEmpty(), c.Refused)
+            << c.OffsetX << " " << c.OffsetY << " " << c.ScaleX << " " << c.ScaleY;
+    }
 }

@@ -52,6 +52,7 @@ void TOprionProgram::ReadDesignParam(const pugi::xml_node& node)
     FArchiverToken = XmlText(node, "ArchiverToken", QString::fromUtf8(kDefaultArchiverToken));
     FJournalDatabase = XmlText(node, "JournalDatabase");
     FJournalDays = XmlInt(node, "JournalDays", 730);
+    ReadPrinterCalibrations(node, FPrinterCalibrations);
 }
 
 void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
@@ -74,6 +75,27 @@ void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
     WriteXmlText(node, "ArchiverToken", FArchiverToken);
     WriteXmlText(node, "JournalDatabase", FJournalDatabase);
     WriteXmlInt(node, "JournalDays", FJournalDays);
+    WritePrinterCalibrations(node, FPrinterCalibrations);
+}
+
+const TPrinterCalibration* TOprionProgram::CalibrationOf(const QString& printer) const
+{
+    for (const TPrinterCalibration& calibration : FPrinterCalibrations) {
+        if (calibration.Name.compare(printer, Qt::CaseInsensitive) == 0)
+            return &calibration;
+    }
+    return nullptr;
+}
+
+void TOprionProgram::SetCalibration(const TPrinterCalibration& calibration)
+{
+    for (TPrinterCalibration& known : FPrinterCalibrations) {
+        if (known.Name.compare(calibration.Name, Qt::CaseInsensitive) == 0) {
+            known = calibration;
+            return;
+        }
+    }
+    FPrinterCalibrations.push_back(calibration);
 }
 
 void TOprionProgram::ApplyCodePages() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printer_calibration.h"
+
 #include <QString>
 
 namespace pugi { class xml_node; }
@@ -48,6 +50,11 @@ public:
     // none; the days a run is kept.
     QString FJournalDatabase;
     int FJournalDays = 730;
+    // The printers' calibrations (printing only, never exports).
+    std::vector<TPrinterCalibration> FPrinterCalibrations;
+    const TPrinterCalibration* CalibrationOf(const QString& printer) const;
+    // Replaces the printer's calibration, or adds it.
+    void SetCalibration(const TPrinterCalibration& calibration);
 
     static constexpr const char* kDefaultVideoUrl = "https://www.youtube.com/results?search_query=%D0%A2%D0%9E%D0%A0%D0%95%D0%9B-%D0%A2%D0%B0%D0%B2%D0%BA%D0%B0";
     static constexpr const char* kDefaultArchiverToken = "00000000";

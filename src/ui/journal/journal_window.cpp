@@ -313,7 +313,9 @@ bool TJournalWindow::PrintTo(const QString& printer, const layout::TPrintChoices
         return false;
     }
     const layout::TOutputResult result = RunOutputWithProgress(this, _("Печать"), report.PageCount(), [&](const auto& progress) {
-        return layout::PrintReport(report, printer, QStringLiteral("labels"), progress, choices);
+        layout::TPrintChoices calibrated = choices;
+        calibrated.Calibration = FWorkspace.CalibrationFor(printer);
+        return layout::PrintReport(report, printer, QStringLiteral("labels"), progress, calibrated);
     });
     if (!result.Ok) {
         TDialogs::ErrBox(_("Ошибка при печати: %s", {OutputFailureText(result)}));

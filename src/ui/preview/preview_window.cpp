@@ -473,7 +473,9 @@ bool TPreviewWindow::PrintTo(const QString& printer, const layout::TPrintChoices
     return RunOutput(
         _("Печать"),
         [this, &printer, &choices](const auto& progress) {
-            return PrintReport(FReport, printer, QStringLiteral("labels"), progress, choices);
+            layout::TPrintChoices calibrated = choices;
+            calibrated.Calibration = FWorkspace.CalibrationFor(printer);
+            return PrintReport(FReport, printer, QStringLiteral("labels"), progress, calibrated);
         },
         [&printer](const TOutputResult&) { return _("Отправлено на принтер %s", {printer}); },
         {QStringLiteral("printer"), printer, PrintChoicesText(choices)});

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <vector>
+
+// A printer's calibration, by its name: where its paper really lies under
+// the print head, in millimetres moved and per cent stretched.
+struct TPrinterCalibration
+{
+    QString Name;
+    double OffsetX = 0;
+    double OffsetY = 0;
+    double ScaleX = 100;
+    double ScaleY = 100;
+};
+
+// Why the values are refused (offsets beyond +-20 mm, scales outside
+// 90-110 %), in the interface language; empty when they are fine.
+QString CalibrationRefusal(double offsetX, double offsetY, double scaleX, double scaleY);
+
+// The "PrinterCalibration" element of the options: one "Printer" each.
+// Written only when there is a calibration, so that settings files of
+// earlier versions read and write as before.
+void ReadPrinterCalibrations(const pugi::xml_node& designParam, std::vector<TPrinterCalibration>& calibrations);
+void WritePrinterCalibrations(pugi::xml_node& designParam, const std::vector<TPrinterCalibration>& calibrations);
