@@ -79,8 +79,9 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     }
     // The file already in the table is not read again (a host names it with
     // every print); once the table was emptied, it is.
-    if (path == FDataFile && FTable->RecordCount() > 0)
+    if (path == FDataFile && FTable->RecordCount() > 0 && !FReloadRequested)
         return true;
+    FReloadRequested = false;
 
     // The file is read before anything changes: a file that cannot be read
     // leaves the table and the current data file as they were.
@@ -116,6 +117,14 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     }
     emit TableStateChanged();
     return true;
+}
+
+bool TTavkaWorkspace::ReloadDataFile(const QString& path)
+{
+    FReloadRequested = true;
+    const bool loaded = OpenDataFile(path);
+    FReloadRequested = false;
+    return loaded;
 }
 
 bool TTavkaWorkspace::SaveTavkaDataToFile(const QString& path)
@@ -229,28 +238,28 @@ void TTavkaWorkspace::ActionLoadDataFromFileExecute()
 {
     const QString path = FUI.OpenFileName(GetParamByType(tfData));
     if (!path.isEmpty())
-        OpenDataFile(path);
+        ReloadDataFile(path);
 }
 
 void TTavkaWorkspace::ActionLoadFromTXTExecute()
 {
     const QString path = FUI.OpenFileName(GetParamByType(tfTxt));
     if (!path.isEmpty())
-        OpenDataFile(path);
+        ReloadDataFile(path);
 }
 
 void TTavkaWorkspace::ActionLoadFromSheetExecute()
 {
     const QString path = FUI.OpenFileName(GetParamByType(tfSheet));
     if (!path.isEmpty())
-        OpenDataFile(path);
+        ReloadDataFile(path);
 }
 
 void TTavkaWorkspace::ActionLoadFromCSVExecute()
 {
     const QString path = FUI.OpenFileName(GetParamByType(tfCsv));
     if (!path.isEmpty())
-        OpenDataFile(path);
+        ReloadDataFile(path);
 }
 
 void TTavkaWorkspace::ActionLoadFromDBFExecute()

@@ -9,8 +9,24 @@
 #include "domain/files/sheet_data.h"
 #include "domain/files/sheet_file.h"
 #include "domain/files/workbook_reader.h"
+#include "domain/params/fixed_param.h"
 
 #include <QFileInfo>
+
+namespace {
+
+// Columns the program makes itself come back from its own export: the
+// copies are the copies, the print date and the line number are left out.
+QString TableColumnName(const QString& name)
+{
+    if (IsCopiesName(name))
+        return QStringLiteral("TAVCopies");
+    if (IsPrintDateName(name) || name == _("№"))
+        return QString();
+    return name;
+}
+
+} // namespace
 
 bool TTavkaWorkspace::ReadSheetFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled)
 {
@@ -20,7 +36,8 @@ bool TTavkaWorkspace::ReadSheetFile(const QString& path, QByteArray& bytes, QStr
     const QString title = _("Чтение файла %s", {QFileInfo(path).fileName()});
     if (IsCsvFile(path)) {
         QString reason;
-        const bool read = FUI.RunLongWork(title, [&](const TUserInterface::TWorkProgress&) { return CsvFileBytes(path, bytes, &reason); });
+        const bool read = FUI.RunLongWork(
+            title, [&](const TUserInterface::TWorkProgress&) { return CsvFileBytes(path, bytes, &reason, TableColumnName); });
         if (!read && error)
             *error = reason;
         return read;
@@ -41,14 +58,17 @@ bool TTavkaWorkspace::ReadSheetFile(const QString& path, QByteArray& bytes, QStr
                 sheet = i;
         }
         if (sheet < 0) {
+            QStringList names;
+            for (int i = 0; i < workbook.SheetCount(); ++i)
+                names.append(QStringLiteral("«%1»").arg(workbook.SheetName(i)));
             if (error)
-                *error = _("в файле нет листа «%s»", {wantedSheet});
+                *error = _("в файле нет листа «%s»; его листы: %s", {wantedSheet, names.join(QStringLiteral(", "))});
             return false;
         }
     } else if (workbook.SheetCount() > 1 && FInteractive && !FSilentMode && !FRunningCommands) {
         std::vector<TUserInterface::TSheetEntry> sheets;
         for (int i = 0; i < workbook.SheetCount(); ++i)
-            sheets.push_back({workbook.SheetName(i), workbook.FilledRows(i)});
+            sheets.push_back({workbook.SheetName(i), std::max(0, workbook.FilledRows(i) - 1)});
         sheet = FUI.ChooseSheet(QFileInfo(path).fileName(), sheets);
         if (sheet < 0 || sheet >= workbook.SheetCount()) {
             if (cancelled)
@@ -57,6 +77,7 @@ bool TTavkaWorkspace::ReadSheetFile(const QString& path, QByteArray& bytes, QStr
         }
     }
     TSheetDataWriter writer;
+    writer.HeaderName = TableColumnName;
     workbook.WriteRows(sheet, writer);
     if (!writer.HasHeader()) {
         if (error)

@@ -124,6 +124,9 @@ public:
     // current file is not read again. A file that cannot be read is
     // reported and changes nothing. False when nothing was loaded.
     bool OpenDataFile(const QString& path);
+    // The same, but the file is read again even when it is the one in the
+    // table (a person chose it: it may have changed since).
+    bool ReloadDataFile(const QString& path);
     // Writes the rows the view lists, in its order.
     bool SaveTavkaDataToFile(const QString& path);
     // Imports a dBase III table. False when nothing or not all was read.
@@ -424,6 +427,8 @@ private:
     bool FRunCancelled = false;
     // Commands of a host are running: nobody is asked which sheet.
     bool FRunningCommands = false;
+    // The next open reads the file though it is the one in the table.
+    bool FReloadRequested = false;
     // The silent output or the preview of a prepared report.
     TPrintRunResult OutputPreparedReport(const layout::TPreparedReport& report);
     void SayJournalFailure(const QString& reason);

@@ -54,7 +54,7 @@ public:
     struct TSheetEntry
     {
         QString Name;
-        int Rows = 0;
+        int Rows = 0; // records: the filled rows below the header
     };
     virtual int ChooseSheet(const QString& fileName, const std::vector<TSheetEntry>& sheets)
     {

@@ -239,7 +239,7 @@ TEST_F(TDataExchangeTest, TheSheetOfAWorkbookIsChosenInTheWindow)
         Press(dialog, "btnOk");
     });
     Window->findChild<QAction*>(QStringLiteral("ActionLoadFromSheet"))->trigger();
-    EXPECT_EQ(offered, (QStringList{"Пусто — строк: 0", "Заказ 2 — строк: 2"}));
+    EXPECT_EQ(offered, (QStringList{"Пусто — записей: 0", "Заказ 2 — записей: 1"}));
     ASSERT_EQ(Workspace().Table().RecordCount(), 1);
     EXPECT_EQ(Workspace().DataFile(), path);
 }

@@ -79,7 +79,7 @@ TEST_F(SheetFilesTest, SeveralSheetsAreAskedAboutOrNamedByTheHost)
     // nothing.
     UI.SheetAnswers = {-1, 1};
     EXPECT_FALSE(Workspace->OpenDataFile(path));
-    ASSERT_EQ(UI.Texts(TScriptedUserInterface::TMessage::SheetChoice), QStringList{"orders.xlsx: Заказ 1 (2), Заказ 2 (2)"});
+    ASSERT_EQ(UI.Texts(TScriptedUserInterface::TMessage::SheetChoice), QStringList{"orders.xlsx: Заказ 1 (1), Заказ 2 (1)"});
     EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).isEmpty());
     EXPECT_EQ(Workspace->Table().RecordCount(), 0);
     ASSERT_TRUE(Workspace->OpenDataFile(path));
@@ -123,22 +123,43 @@ TEST_F(SheetFilesTest, AFileThatCannotBeReadLeavesTheTableAsItWas)
 TEST_F(SheetFilesTest, OurOwnCsvExportReadsBackIntoTheSameTable)
 {
     WriteTestFile(Path(QStringLiteral("parts.tav")),
-                  "\xEF\xBB\xBF" + QStringLiteral("Деталь\tМатериал\tПримечание\r\nБок; левый\tЛДСП \"Белый\"\t007\r\n"
-                                                  "Полка\tМДФ\t\r\n")
+                  "\xEF\xBB\xBF" + QStringLiteral("Деталь\tМатериал\tПримечание\tTAVCopies\r\nБок; левый\tЛДСП \"Белый\"\t007\t3\r\n"
+                                                  "Полка\tМДФ\t\t1\r\n")
                                        .toUtf8());
     ASSERT_TRUE(Workspace->OpenDataFile(Path(QStringLiteral("parts.tav"))));
     const QStringList captions = {QStringLiteral("Деталь"), QStringLiteral("Материал"), QStringLiteral("Примечание")};
     const QStringList before = Records(captions);
+    const int parameters = Workspace->Params().Count();
     for (QChar delimiter : {u';', u',', u'\t'}) {
         TCsvExportRequest request;
         request.Path = Path(QStringLiteral("parts.csv"));
         request.Delimiter = delimiter;
         request.Header = true;
-        request.Captions = captions;
+        // The columns the program makes itself go too: the copies come
+        // back as the copies, the print date and line number are not
+        // taken as data.
+        request.Captions = captions + QStringList{QStringLiteral("Копий"), QStringLiteral("Дата печати"), QStringLiteral("№")};
         request.Records = {0, 1};
         ASSERT_TRUE(ExportCsv(Workspace->Table(), Workspace->Params(), request).Ok);
         Workspace->ClearData();
         ASSERT_TRUE(Workspace->OpenDataFile(request.Path));
         EXPECT_EQ(Records(captions), before) << "delimiter " << delimiter.toLatin1();
+        EXPECT_EQ(Workspace->Table().CellText(0, Workspace->Table().Copies()), QStringLiteral("3"));
+        EXPECT_EQ(Workspace->Params().Count(), parameters) << "no column twice";
     }
+}
+
+// A file the person opens again is read again (it may have changed); a
+// host naming the file in the table with every print is not.
+TEST_F(SheetFilesTest, AFileOpenedAgainByThePersonIsReadAgain)
+{
+    const QString path = Path(QStringLiteral("parts.csv"));
+    WriteTestFile(path, "Деталь;Код\r\nБок;1\r\n");
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    WriteTestFile(path, "Деталь;Код\r\nБок изменён;1\r\nПолка;2\r\n");
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    EXPECT_EQ(Records({QStringLiteral("Деталь")}), QStringList{"Бок"}) << "a host's repeated name";
+    UI.FileAnswers = {path};
+    Workspace->ActionLoadFromCSVExecute();
+    EXPECT_EQ(Records({QStringLiteral("Деталь")}), (QStringList{"Бок изменён", "Полка"}));
 }

@@ -9,12 +9,27 @@ void TSheetDataWriter::BeginRow()
 {
     FRowStart = FBytes.size();
     FFields = 0;
+    FWritten = 0;
     FRowFilled = false;
+    if (!FHeader)
+        FDropped.clear();
 }
 
 void TSheetDataWriter::AddField(QByteArrayView utf8)
 {
-    if (FFields++ > 0)
+    const int column = FFields++;
+    QByteArray renamed;
+    if (!FHeader && HeaderName) {
+        const QString name = HeaderName(QString::fromUtf8(utf8).trimmed());
+        FDropped.push_back(name.isNull());
+        if (name.isNull())
+            return;
+        renamed = name.toUtf8();
+        utf8 = renamed;
+    } else if (column < static_cast<int>(FDropped.size()) && FDropped[static_cast<size_t>(column)]) {
+        return;
+    }
+    if (FWritten++ > 0)
         FBytes += '\t';
     const qsizetype start = FBytes.size();
     FBytes.append(utf8.data(), utf8.size());

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 // The rows of a spreadsheet or CSV file turned into a label data file's
 // bytes (UTF-8 with a byte-order mark, tab-separated, CR LF), so that one
 // reader makes the table from every kind of file: the first row holding a
@@ -14,6 +17,10 @@ class TSheetDataWriter
 {
 public:
     TSheetDataWriter();
+    // The header's names as the table takes them; a null name leaves the
+    // column out (a column the program makes itself, such as the print
+    // date). Without it the names stay as they are.
+    std::function<QString(const QString&)> HeaderName;
     void AddRow(const QStringList& cells);
     // A row field by field (UTF-8).
     void BeginRow();
@@ -26,8 +33,10 @@ public:
 
 private:
     QByteArray FBytes;
+    std::vector<char> FDropped; // per column, from the header
     qsizetype FRowStart = 0;
-    int FFields = 0;
+    int FFields = 0;  // given in the row
+    int FWritten = 0; // written (the dropped ones left out)
     bool FRowFilled = false;
     bool FHeader = false;
     int FRecords = 0;

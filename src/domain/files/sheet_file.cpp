@@ -17,7 +17,7 @@ bool IsSheetFile(const QString& path)
     return IsWorkbookFile(path) || IsCsvFile(path);
 }
 
-bool CsvFileBytes(const QString& path, QByteArray& bytes, QString* error)
+bool CsvFileBytes(const QString& path, QByteArray& bytes, QString* error, const std::function<QString(const QString&)>& headerName)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -33,6 +33,7 @@ bool CsvFileBytes(const QString& path, QByteArray& bytes, QString* error)
         read = file.readAll();
     const QByteArrayView text = mapped ? QByteArrayView(reinterpret_cast<const char*>(mapped), size) : QByteArrayView(read);
     TSheetDataWriter writer;
+    writer.HeaderName = headerName;
     if (!ReadCsv(text, DetectCsvFormat(text), writer, error))
         return false;
     bytes = writer.Take();

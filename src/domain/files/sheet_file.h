@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Spreadsheets (.xlsx, .ods) and CSV files open like a label data file:
 // their rows become its bytes.
 
@@ -12,4 +14,6 @@ bool IsCsvFile(const QString& path);
 
 // A CSV file's records as a label data file's bytes; false with the
 // reason.
-bool CsvFileBytes(const QString& path, QByteArray& bytes, QString* error);
+// The header's names as the table takes them (see TSheetDataWriter).
+bool CsvFileBytes(const QString& path, QByteArray& bytes, QString* error,
+                  const std::function<QString(const QString&)>& headerName = {});

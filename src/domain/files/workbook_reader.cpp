@@ -618,7 +618,9 @@ bool TWorkbook::Read(const QString& path, QString* error)
         return fail(_("лист длиннее %d строк", {kMaxSheetRows}));
     } catch (const std::exception& failure) {
         FData = std::make_unique<TData>();
-        return fail(_("файл повреждён или это не электронная таблица (%s)", {QString::fromLocal8Bit(failure.what())}));
+        const QString why = QString::fromLocal8Bit(failure.what()).trimmed();
+        return fail(why.isEmpty() ? _("файл повреждён или это не электронная таблица")
+                                  : _("файл повреждён или это не электронная таблица (%s)", {why}));
     }
     if (FData->Sheets.empty())
         return fail(_("в файле нет ни одного листа"));

@@ -22,7 +22,7 @@ TSheetChoiceDialog::TSheetChoiceDialog(const QString& fileName, const std::vecto
     FSheets->setObjectName(QStringLiteral("lstSheets"));
     FSheets->setAccessibleName(_("Листы"));
     for (const TUserInterface::TSheetEntry& sheet : sheets)
-        FSheets->addItem(_("%s — строк: %d", {sheet.Name, sheet.Rows}));
+        FSheets->addItem(_("%s — записей: %d", {sheet.Name, sheet.Rows}));
     // The first sheet with rows is offered.
     int offered = 0;
     for (size_t i = 0; i < sheets.size(); ++i) {
