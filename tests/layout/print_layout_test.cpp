@@ -1,6 +1,11 @@
 #include "layout_fixture.h"
 
+#include "layout/test_sheet.h"
 #include "support/qt_print.h"
+#include "support/test_environment.h"
+#include "support/tools.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -174,4 +179,40 @@ TEST(PrintLayout, AStandardPaperTakesItsSizeTurnedByTheOrientation)
         EXPECT_NEAR(paper.width(), c.Paper.width(), 0.5) << c.Code << " " << c.Landscape;
         EXPECT_NEAR(paper.height(), c.Paper.height(), 0.5) << c.Code << " " << c.Landscape;
     }
+}
+
+// The calibration test sheet: the label positions of the page setup, the
+// printer's name, moved by the calibration as a print would be.
+TEST(PrintLayout, TheTestSheetShowsThePositionsAndMovesWithTheCalibration)
+{
+    layout::TTestSheet sheet;
+    sheet.Sheet.PaperSize = 9; // A4
+    sheet.Sheet.MarginLeft = sheet.Sheet.MarginTop = 10;
+    sheet.Sheet.MarginRight = sheet.Sheet.MarginBottom = 10;
+    sheet.Sheet.Dx = 5;
+    sheet.Sheet.Dy = 5;
+    sheet.LabelWidth = 60;
+    sheet.LabelHeight = 40;
+    sheet.Printer = QStringLiteral("Zebra");
+    sheet.Date = QDate(2026, 12, 13);
+    const std::vector<QRectF> labels = layout::TestSheetLabels(sheet);
+    ASSERT_EQ(labels.size(), 12u) << "2 across (the columns as the print counts them), 6 down on A4";
+    EXPECT_EQ(labels[3], QRectF(75, 55, 60, 40)) << "row 2, column 2";
+
+    const QString folder = TTestEnvironment::TempFolder();
+    const auto origin = [](const QString& pdf) {
+        const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Zebra</word>"));
+        const auto match = word.match(boxes);
+        return match.hasMatch() ? QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QPointF(-1, -1);
+    };
+    ASSERT_TRUE(layout::WriteTestSheet(sheet, folder + QStringLiteral("/plain.pdf"), {}).Ok);
+    ASSERT_TRUE(layout::WriteTestSheet(sheet, folder + QStringLiteral("/moved.pdf"), {-2, 3, 100, 100}).Ok);
+    const QPointF plain = origin(folder + QStringLiteral("/plain.pdf"));
+    const QPointF moved = origin(folder + QStringLiteral("/moved.pdf"));
+    ASSERT_GE(plain.x(), 0) << "the printer's name on the sheet";
+    const double pointsPerMm = 72.0 / 25.4;
+    EXPECT_NEAR(moved.x() - plain.x(), -2 * pointsPerMm, 0.3);
+    EXPECT_NEAR(moved.y() - plain.y(), 3 * pointsPerMm, 0.3);
+    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {folder + QStringLiteral("/plain.pdf"), QStringLiteral("-")}).contains(QStringLiteral("13.12.2026")));
 }

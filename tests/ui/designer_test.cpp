@@ -13,6 +13,8 @@
 #include "layout/layout_xml.h"
 #include "layout/part_sketch.h"
 #include "layout/print_layout.h"
+#include "layout/printer_service.h"
+#include "domain/files/program_options.h"
 #include "layout/report_output.h"
 #include "layout/units.h"
 
@@ -579,4 +581,49 @@ TEST_F(TDesignerTest, APartSketchIsInsertedAndEditedInTheInspector)
     Designer->UndoStack().undo();
     EXPECT_FALSE(sketch->Mirror);
     EXPECT_TRUE(sketch->GrainExpr.isEmpty());
+}
+
+// "Калибровка принтера" from the page setup: the printer's values shown,
+// values beyond the limits refused in words, the test sheet printed, the
+// values kept for that printer.
+TEST_F(TDesignerTest, APrinterIsCalibratedFromThePageSetup)
+{
+    const bool hasQueue = TPrinterService::Printers().contains(QStringLiteral("PDF"));
+    if (!hasQueue) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no CUPS queue \"PDF\" in CI: scripts/cups.sh must start one";
+        GTEST_SKIP() << "no CUPS queue \"PDF\": scripts/cups.sh starts one";
+    }
+    Workspace().OptionProgram().SetCalibration({QStringLiteral("PDF"), 1, -1, 100, 100});
+    QString shown;
+    QString printed;
+    Answer([](QWidget* setup) {
+        QTimer::singleShot(0, setup, [setup] { Press(setup, "btnCalibration"); });
+    });
+    Answer([&shown, &printed](QWidget* dialog) {
+        auto* printer = dialog->findChild<QComboBox*>(QStringLiteral("cbCalibrationPrinter"));
+        ASSERT_NE(printer, nullptr);
+        printer->setCurrentIndex(printer->findText(QStringLiteral("PDF")));
+        auto* offsetX = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("edOffsetX"));
+        shown = QString::number(offsetX->value());
+        offsetX->setValue(-1.5);
+        dialog->findChild<QDoubleSpinBox*>(QStringLiteral("edScaleY"))->setValue(101);
+        Press(dialog, "btnPrintTestSheet");
+        printed = dialog->findChild<QLabel*>(QStringLiteral("CalibrationStatus"))->text();
+        QTimer::singleShot(0, dialog, [dialog] {
+            Press(dialog, "btnOk");
+            QTimer::singleShot(0, [] {
+                if (QWidget* setup = QApplication::activeModalWidget())
+                    Press(setup, "btnCancel");
+            });
+        });
+    });
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_EQ(shown, QStringLiteral("1")) << "the printer's stored values";
+    EXPECT_TRUE(printed.contains(QStringLiteral("отправлен на принтер PDF"))) << printed.toStdString();
+    const TPrinterCalibration* calibration = Workspace().OptionProgram().CalibrationOf(QStringLiteral("PDF"));
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_EQ(calibration->OffsetX, -1.5);
+    EXPECT_EQ(calibration->OffsetY, -1);
+    EXPECT_EQ(calibration->ScaleY, 101);
 }

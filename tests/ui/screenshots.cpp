@@ -18,7 +18,9 @@
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/dialogs/universal_selector.h"
 #include "ui/main_window/main_window.h"
+#include "ui/designer/calibration_dialog.h"
 #include "ui/journal/journal_window.h"
+#include "domain/templates/template_document.h"
 #include "ui/preview/preview_window.h"
 #include "domain/files/program_options.h"
 #include "domain/files/program_paths.h"
@@ -144,6 +146,13 @@ int main(int argc, char** argv)
         Picture(&about, QStringLiteral("dialog-about"));
         TfrmPageSetup page(workspace.ParamTavka, 80, 50, &window);
         Picture(&page, QStringLiteral("dialog-page-setup"));
+        layout::TTestSheet sheet;
+        sheet.Sheet = SheetOf(workspace.ParamTavka);
+        sheet.LabelWidth = 80;
+        sheet.LabelHeight = 50;
+        workspace.OptionProgram().SetCalibration({QStringLiteral("PDF"), 1.5, -2, 100, 101});
+        TCalibrationDialog calibration(workspace, sheet, &window);
+        Picture(&calibration, QStringLiteral("dialog-calibration"));
         TfrmConstantParams constants(workspace, QStringLiteral("Цех=Сборка\r\nКромка по умолчанию=ПВХ 2мм\r\n"), &window);
         Picture(&constants, QStringLiteral("dialog-constants"));
         // A calculated and a complex parameter of the example data.

@@ -1,5 +1,8 @@
 #include "page_setup_dialog.h"
 
+#include "calibration_dialog.h"
+#include "domain/templates/template_document.h"
+
 #include "ui/dialogs/dialog_buttons.h"
 #include "ui/dialogs/message_service.h"
 #include "domain/files/localization.h"
@@ -74,6 +77,13 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     FPrinters->setAccessibleName(_("Принтер"));
     FPrinters->setMinimumWidth(300);
     printerLayout->addWidget(FPrinters);
+    FCalibration = new QPushButton(_("Калибровка принтера..."), printerBox);
+    FCalibration->setObjectName(QStringLiteral("btnCalibration"));
+    FCalibration->setToolTip(_("Поправки принтера, который печатает со смещением или не в масштабе"));
+    FCalibration->setAutoDefault(false);
+    FCalibration->hide();
+    printerLayout->addWidget(FCalibration, 0, Qt::AlignLeft);
+    connect(FCalibration, &QPushButton::clicked, this, &TfrmPageSetup::Calibrate);
     layout->addWidget(printerBox);
 
     // The label: the layout page's own size.
@@ -212,7 +222,30 @@ bool TfrmPageSetup::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void TfrmPageSetup::accept()
+void TfrmPageSetup::SetWorkspace(TTavkaWorkspace* workspace)
+{
+    FWorkspace = workspace;
+    FCalibration->setVisible(workspace != nullptr);
+}
+
+void TfrmPageSetup::Calibrate()
+{
+    // The test sheet shows the page setup as it stands in the dialog.
+    TakeFields();
+    const QString refusal = FModel.Refusal();
+    if (!refusal.isEmpty()) {
+        TDialogs::ErrBox(refusal);
+        return;
+    }
+    layout::TTestSheet sheet;
+    sheet.Sheet = SheetOf(FModel.Accept());
+    sheet.LabelWidth = FModel.LabelWidthMm();
+    sheet.LabelHeight = FModel.LabelHeightMm();
+    TCalibrationDialog dialog(*FWorkspace, sheet, this);
+    dialog.exec();
+}
+
+void TfrmPageSetup::TakeFields()
 {
     FModel.MarginLeftText = FMargins[0]->text();
     FModel.MarginTopText = FMargins[1]->text();
@@ -224,6 +257,11 @@ void TfrmPageSetup::accept()
     FModel.HeightText = FHeight->text();
     FModel.LabelWidthText = FLabelWidth->text();
     FModel.LabelHeightText = FLabelHeight->text();
+}
+
+void TfrmPageSetup::accept()
+{
+    TakeFields();
     const QString refusal = FModel.Refusal();
     if (!refusal.isEmpty()) {
         TDialogs::ErrBox(refusal);
@@ -240,6 +278,7 @@ TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidg
     const double width = label ? label->PaperWidth : 0;
     const double height = label ? label->PaperHeight : 0;
     TfrmPageSetup dialog(workspace.ParamTavka, width, height, parent);
+    dialog.SetWorkspace(&workspace);
     if (dialog.exec() != QDialog::Accepted)
         return psCancelled;
     return workspace.ApplyPageSetup(dialog.Model().Accept(), dialog.Model().LabelWidthMm(), dialog.Model().LabelHeightMm())

@@ -29,6 +29,10 @@ public:
     static TResult EdipPage(TTavkaWorkspace& workspace, QWidget* parent = nullptr);
 
     const TPageSetupModel& Model() const { return FModel; }
+    // The calibration of printers is offered when the dialog knows the
+    // workspace (whose settings keep it).
+    void SetWorkspace(TTavkaWorkspace* workspace);
+    void Calibrate();
     void accept() override;
 
 protected:
@@ -36,11 +40,14 @@ protected:
 
 private:
     void FillFromModel();
+    void TakeFields();
     void UpdatePictures();
 
     TPageSetupModel FModel;
     bool FFilling = false;
     QComboBox* FPrinters = nullptr;
+    class QPushButton* FCalibration = nullptr;
+    TTavkaWorkspace* FWorkspace = nullptr;
     QComboBox* FSizes = nullptr;
     QLineEdit* FWidth = nullptr;
     QLineEdit* FHeight = nullptr;
