@@ -10,6 +10,8 @@
 #include "workspace/tavka_workspace.h"
 #include "quiet_user_interface.h"
 
+#include "process_memory.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -29,18 +31,6 @@ double Seconds(F&& f)
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Resident memory figures of this process in MB: "VmRSS" or "VmHWM".
-double StatusMb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(std::strlen(key) + 1)) / 1024.0;
-    }
-    return 0;
 }
 
 void ResetPeak()
@@ -115,9 +105,9 @@ int main(int argc, char** argv)
     auto workspace = std::make_unique<TTavkaWorkspace>(ui);
     workspace->LoadParamTavka();
     ResetPeak();
-    const double rssBefore = StatusMb("VmRSS:");
+    const double rssBefore = StatusMb("VmRSS");
     const double open = Seconds([&] { workspace->OpenDataFile(dataPath); });
-    const double peak = StatusMb("VmHWM:") - rssBefore;
+    const double peak = StatusMb("VmHWM") - rssBefore;
     const int records = workspace->Table().RecordCount();
     const QString savedPath = folder.path() + QStringLiteral("/saved.tav");
     const double save = Seconds([&] { workspace->SaveTavkaDataToFile(savedPath); });

@@ -11,6 +11,8 @@
 #include "layout/print_layout.h"
 #include "layout/report_output.h"
 
+#include "process_memory.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -26,17 +28,6 @@
 #include <vector>
 
 namespace {
-
-double PeakMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
 
 // The rows of a tab-separated file with a header line.
 class TTsvSource : public layout::TLabelSource

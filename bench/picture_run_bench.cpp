@@ -10,6 +10,8 @@
 #include "layout/report_output.h"
 #include "layout/units.h"
 
+#include "process_memory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -25,17 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-double PeakMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
 
 // Row n shows picture n.
 class TPictureRows : public layout::TLabelSource

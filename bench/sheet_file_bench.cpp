@@ -13,6 +13,8 @@
 #include "domain/table/data_table.h"
 #include "workspace/tavka_workspace.h"
 
+#include "process_memory.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -28,17 +30,6 @@
 #include <unordered_map>
 
 namespace {
-
-double StatusMb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(std::strlen(key))) / 1024.0;
-    }
-    return 0;
-}
 
 QByteArray Escaped(const QString& text)
 {
@@ -211,27 +202,27 @@ int main(int argc, char** argv)
     }
     // (A third argument "read": the workbook's reading alone.)
     if (argc > 3 && std::strcmp(argv[3], "read") == 0) {
-        const double before = StatusMb("VmRSS:");
+        const double before = StatusMb("VmRSS");
         const auto start = std::chrono::steady_clock::now();
         TWorkbook workbook;
         QString error;
         const bool read = workbook.Read(path, &error);
         std::printf("%s read %d in %.2f s, peak %.0f MB above\n", kind.constData(), read,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), StatusMb("VmHWM:") - before);
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), StatusMb("VmHWM") - before);
         return 0;
     }
     // The writing's memory is given back before the open is measured.
     TQuietUserInterface ui;
     TTavkaWorkspace workspace(ui);
     workspace.LoadParamTavka();
-    const double before = StatusMb("VmRSS:");
+    const double before = StatusMb("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     if (!workspace.OpenDataFile(path)) {
         std::fprintf(stderr, "the file did not open\n");
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double peak = StatusMb("VmHWM:");
+    const double peak = StatusMb("VmHWM");
     std::printf("%-4s %d records x %lld columns: opened in %.2f s; file %.1f MB, uncompressed sheet %.1f MB; peak memory %.0f MB "
                 "(%.0f MB above the process before the open: %.2f x the sheet)\n",
                 kind.constData(), workspace.Table().RecordCount(), static_cast<long long>(TFurnitureData::ColumnNames().size()),

@@ -302,7 +302,9 @@ void TJournalWindow::UpdateButtons()
         SetStatus(_("Выбрано тавок: %d", {static_cast<int>(SelectedLabels().size())}));
 }
 
-bool TJournalWindow::PrintTo(const QString& printer, const layout::TPrintChoices& choices)
+bool TJournalWindow::Reprint(const QString& title,
+                             const std::function<layout::TOutputResult(const layout::TPreparedReport&, const layout::TProgress&)>& output,
+                             const TTavkaWorkspace::TJournalOutput& journal, const QString& done)
 {
     layout::TPreparedReport report;
     TTavkaWorkspace::TJournalRunSource source;
@@ -312,11 +314,8 @@ bool TJournalWindow::PrintTo(const QString& printer, const layout::TPrintChoices
         TDialogs::ErrBox(_("Повторная печать невозможна: %s", {error}));
         return false;
     }
-    const layout::TOutputResult result = RunOutputWithProgress(this, _("Печать"), report.PageCount(), [&](const auto& progress) {
-        layout::TPrintChoices calibrated = choices;
-        calibrated.Calibration = FWorkspace.CalibrationFor(printer);
-        return layout::PrintReport(report, printer, QStringLiteral("labels"), progress, calibrated);
-    });
+    const layout::TOutputResult result =
+        RunOutputWithProgress(this, title, report.PageCount(), [&](const layout::TProgress& progress) { return output(report, progress); });
     if (!result.Ok) {
         TDialogs::ErrBox(_("Ошибка при печати: %s", {OutputFailureText(result)}));
         return false;
@@ -325,37 +324,34 @@ bool TJournalWindow::PrintTo(const QString& printer, const layout::TPrintChoices
         SetStatus(_("Прервано пользователем"));
         return false;
     }
-    FWorkspace.JournalOutput(report, source, {QStringLiteral("printer"), printer, PrintChoicesText(choices)});
+    FWorkspace.JournalOutput(report, source, journal);
     ShowAgain();
-    SetStatus(_("Тавки (%d) отправлены на принтер %s", {report.LabelCount(), printer}));
+    SetStatus(done);
     return true;
+}
+
+bool TJournalWindow::PrintTo(const QString& printer, const layout::TPrintChoices& choices)
+{
+    layout::TPrintChoices calibrated = choices;
+    calibrated.Calibration = FWorkspace.CalibrationFor(printer);
+    return Reprint(
+        _("Печать"),
+        [&](const layout::TPreparedReport& report, const layout::TProgress& progress) {
+            return layout::PrintReport(report, printer, QStringLiteral("labels"), progress, calibrated);
+        },
+        {QStringLiteral("printer"), printer, PrintChoicesText(choices)}, _("Тавки отправлены на принтер %s", {printer}));
 }
 
 bool TJournalWindow::ExportPdfTo(const QString& path)
 {
-    layout::TPreparedReport report;
-    TTavkaWorkspace::TJournalRunSource source;
-    std::vector<qint64> missing;
-    QString error;
-    if (!FWorkspace.PrepareReprint(SelectedLabels(), report, source, missing, &error) || report.PageCount() == 0) {
-        TDialogs::ErrBox(_("Повторная печать невозможна: %s", {error}));
+    if (!Reprint(
+            _("Экспорт в PDF"),
+            [&](const layout::TPreparedReport& report, const layout::TProgress& progress) {
+                return layout::ExportPdf(report, path, QStringLiteral("labels"), progress);
+            },
+            {QStringLiteral("pdf"), QFileInfo(path).absoluteFilePath(), QString()}, _("Записан файл %s", {path})))
         return false;
-    }
-    const layout::TOutputResult result = RunOutputWithProgress(this, _("Экспорт в PDF"), report.PageCount(), [&](const auto& progress) {
-        return layout::ExportPdf(report, path, QStringLiteral("labels"), progress);
-    });
-    if (!result.Ok) {
-        TDialogs::ErrBox(_("Ошибка при печати: %s", {OutputFailureText(result)}));
-        return false;
-    }
-    if (result.Cancelled) {
-        SetStatus(_("Прервано пользователем"));
-        return false;
-    }
-    FWorkspace.JournalOutput(report, source, {QStringLiteral("pdf"), QFileInfo(path).absoluteFilePath(), QString()});
     FLastFolder = QFileInfo(path).absolutePath();
-    ShowAgain();
-    SetStatus(_("Записан файл %s", {path}));
     return true;
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "layout/report_output.h"
+#include "workspace/tavka_workspace.h"
+
 #include <QDialog>
+
+#include <functional>
 
 #include <vector>
 
@@ -11,9 +16,7 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 class TJournalLabelModel;
-class TTavkaWorkspace;
 struct TJournalLabel;
-namespace layout { struct TPrintChoices; }
 
 // "Журнал печати": the print runs newest first, a search over every
 // printed value (typed, or scanned from a part's barcode), the labels of a
@@ -53,6 +56,11 @@ private:
     void PrintWithDialog();
     void ExportPdf();
     void ShowAgain();
+    // The selected labels prepared again and given to the output under a
+    // progress box; what went out is journaled and said in the status.
+    bool Reprint(const QString& title,
+                 const std::function<layout::TOutputResult(const layout::TPreparedReport&, const layout::TProgress&)>& output,
+                 const TTavkaWorkspace::TJournalOutput& journal, const QString& done);
 
     TTavkaWorkspace& FWorkspace;
     QLineEdit* FSearch = nullptr;
