@@ -19,6 +19,7 @@
 #include "ui/dialogs/universal_selector.h"
 #include "ui/main_window/main_window.h"
 #include "ui/designer/calibration_dialog.h"
+#include "ui/dialogs/sheet_choice_dialog.h"
 #include "ui/journal/journal_window.h"
 #include "domain/templates/template_document.h"
 #include "ui/preview/preview_window.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
         TfrmAbout about(&window);
         Picture(&about, QStringLiteral("dialog-about"));
         TfrmPageSetup page(workspace.ParamTavka, 80, 50, &window);
+        page.SetWorkspace(&workspace);
         Picture(&page, QStringLiteral("dialog-page-setup"));
         layout::TTestSheet sheet;
         sheet.Sheet = SheetOf(workspace.ParamTavka);
@@ -153,6 +155,9 @@ int main(int argc, char** argv)
         workspace.OptionProgram().SetCalibration({QStringLiteral("PDF"), 1.5, -2, 100, 101});
         TCalibrationDialog calibration(workspace, sheet, &window);
         Picture(&calibration, QStringLiteral("dialog-calibration"));
+        TSheetChoiceDialog sheets(QStringLiteral("заказы.xlsx"), {{QStringLiteral("Заказ 101"), 40}, {QStringLiteral("Заказ 102"), 12}},
+                                  &window);
+        Picture(&sheets, QStringLiteral("dialog-sheet-choice"));
         TfrmConstantParams constants(workspace, QStringLiteral("Цех=Сборка\r\nКромка по умолчанию=ПВХ 2мм\r\n"), &window);
         Picture(&constants, QStringLiteral("dialog-constants"));
         // A calculated and a complex parameter of the example data.

@@ -3,6 +3,7 @@
 #include "domain/files/localization.h"
 #include "layout/report_output.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -47,9 +48,12 @@ QImage TJournalLabelModel::Picture(int row) const
     const layout::TPrintLayout& itemLayout = FReport.Layout(FReport.Page(page).Labels[static_cast<size_t>(place)].Item);
     if (itemLayout.LabelWidth() <= 0 || itemLayout.LabelHeight() <= 0)
         return QImage();
-    const double scale = kPictureWidth / itemLayout.LabelWidth();
-    const int height = std::max(1, std::min(4 * kPictureWidth, static_cast<int>(std::ceil(itemLayout.LabelHeight() * scale))));
-    QImage picture(kPictureWidth, height, QImage::Format_RGB32);
+    // Sharp on a scaled screen: drawn at its pixels, shown at its size.
+    const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int pixelWidth = static_cast<int>(std::lround(kPictureWidth * ratio));
+    const double scale = pixelWidth / itemLayout.LabelWidth();
+    const int height = std::max(1, std::min(4 * pixelWidth, static_cast<int>(std::ceil(itemLayout.LabelHeight() * scale))));
+    QImage picture(pixelWidth, height, QImage::Format_RGB32);
     picture.fill(Qt::white);
     {
         QPainter painter(&picture);
@@ -61,6 +65,7 @@ QImage TJournalLabelModel::Picture(int row) const
         painter.setPen(QColor(0x9a, 0x9a, 0x9a));
         painter.drawRect(0, 0, picture.width() - 1, picture.height() - 1);
     }
+    picture.setDevicePixelRatio(ratio);
     FPictures.insert(row, new QImage(picture));
     return picture;
 }
