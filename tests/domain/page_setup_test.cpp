@@ -1,4 +1,10 @@
+#include "domain/templates/label_stocks.h"
 #include "domain/templates/page_setup.h"
+#include "domain/templates/template_document.h"
+#include "layout/layout_objects.h"
+#include "layout/print_layout.h"
+#include "layout/units.h"
+#include "support/test_environment.h"
 #include "support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +120,116 @@ TEST(PageSetup, GapsThatStackLabelsAndAbsurdSizesAreRefused)
             edited.MarginLeftText = value;
         EXPECT_EQ(!edited.Refusal().isEmpty(), c.Refused) << c.Field << " " << c.Value;
     }
+}
+
+namespace {
+
+// The labels one sheet of a page setup takes, and the distance from the
+// first label to the second across and down (mm), as the print places
+// them.
+struct TPlaced
+{
+    int PerSheet = 0;
+    double PitchX = 0;
+    double PitchY = 0;
+    int Columns = 0;
+};
+
+TPlaced Placed(const TPageSetupModel& model)
+{
+    layout::TLayoutReport report;
+    auto data = std::make_unique<layout::TDataPage>();
+    data->Name = QStringLiteral("Data");
+    report.Children.push_back(std::move(data));
+    auto page = std::make_unique<layout::TReportPage>();
+    page->Name = QStringLiteral("Page1");
+    page->PaperWidth = model.LabelWidthMm();
+    page->PaperHeight = model.LabelHeightMm();
+    page->UpdateDimensions();
+    report.Children.push_back(std::move(page));
+    const auto printLayout = layout::TPrintLayout::Build(report, SheetOf(model.Accept()));
+    TPlaced placed;
+    placed.PerSheet = layout::TPreparedReport::LabelsPerSheet(*printLayout);
+    placed.Columns = printLayout->Columns();
+    placed.PitchX = (printLayout->ColumnX(1) - printLayout->ColumnX(0)) / layout::kUnitsPerMm;
+    placed.PitchY = printLayout->Band().Height / layout::kUnitsPerMm;
+    return placed;
+}
+
+} // namespace
+
+// Every stock the program ships fills the page setup so that a sheet takes
+// its columns and rows, a label a pitch from the next as the stock has it.
+TEST(LabelStocks, TheShippedStocksPlaceTheirLabelsAsTheSheetHasThem)
+{
+    std::vector<TLabelStock> stocks;
+    QString error;
+    ASSERT_TRUE(ReadLabelStocks(QStringLiteral(TAVKA_SOURCE_DIR "/resources/LabelStocks.xml"), stocks, &error)) << error.toStdString();
+    ASSERT_GE(stocks.size(), 12u);
+    for (const TLabelStock& stock : stocks) {
+        SCOPED_TRACE(stock.Name.toStdString());
+        TPageSetupModel model(TParamTavka::DocumentDefaults(QString()), 80, 50);
+        model.ApplyStock(PageSetupOf(stock));
+        ASSERT_TRUE(model.Refusal().isEmpty()) << model.Refusal().toStdString();
+        const TPlaced placed = Placed(model);
+        EXPECT_EQ(placed.PerSheet, stock.Columns * stock.Rows);
+        EXPECT_EQ(placed.Columns, stock.Columns);
+        if (stock.Columns > 1) {
+            EXPECT_NEAR(placed.PitchX, stock.PitchX, 0.05);
+        }
+        if (!stock.Roll) {
+            EXPECT_NEAR(placed.PitchY, stock.PitchY, 0.05);
+        }
+        EXPECT_NEAR(model.LabelWidthMm(), stock.LabelWidth, 0.3) << "a hair narrower at most";
+        if (stock.Roll) {
+            EXPECT_EQ(model.Accept().Page.Width, static_cast<int>(stock.LabelWidth));
+            EXPECT_EQ(model.Accept().Page.Margin.Left, 0);
+        }
+    }
+}
+
+TEST(LabelStocks, TheOwnCatalogueAndGlabelsProducts)
+{
+    const QString folder = TTestEnvironment::TempFolder();
+    const QString own = folder + QStringLiteral("/LabelStocks.xml");
+    TLabelStock mine;
+    mine.Name = QStringLiteral("Мой лист");
+    mine.PageWidth = 210;
+    mine.PageHeight = 297;
+    mine.LabelWidth = 100;
+    mine.LabelHeight = 40;
+    mine.PitchX = 105;
+    mine.PitchY = 42;
+    mine.Columns = 2;
+    mine.Rows = 6;
+    QString error;
+    ASSERT_TRUE(SaveLabelStock(own, mine, &error)) << error.toStdString();
+    mine.Rows = 7;
+    ASSERT_TRUE(SaveLabelStock(own, mine, &error)) << "the same name replaces";
+    std::vector<TLabelStock> read;
+    ASSERT_TRUE(ReadLabelStocks(own, read, &error));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].Rows, 7);
+    EXPECT_EQ(read[0].PaperSize, 9) << "A4 by its size";
+
+    // gLabels' products: rectangles in any unit; round labels are not
+    // sheets of this program.
+    WriteTestFile(folder + QStringLiteral("/glabels/avery.xml"),
+                  "<?xml version=\"1.0\"?><Glabels-templates>"
+                  "<Template brand=\"Avery\" part=\"L7160\" size=\"A4\" description=\"Address labels\">"
+                  "<Label-rectangle id=\"0\" width=\"63.5mm\" height=\"38.1mm\"><Layout nx=\"3\" ny=\"7\" x0=\"7.2mm\" y0=\"15.15mm\" dx=\"66mm\" dy=\"38.1mm\"/></Label-rectangle></Template>"
+                  "<Template brand=\"Avery\" part=\"5160\" size=\"US-Letter\" description=\"Address\">"
+                  "<Label-rectangle id=\"0\" width=\"2.625in\" height=\"1in\"><Layout nx=\"3\" ny=\"10\" x0=\"0.1875in\" y0=\"0.5in\" dx=\"2.75in\" dy=\"1in\"/></Label-rectangle></Template>"
+                  "<Template brand=\"Avery\" part=\"CD\" size=\"A4\" description=\"CD\"><Label-round id=\"0\" radius=\"58.5mm\"><Layout nx=\"1\" ny=\"2\" x0=\"46.5mm\" y0=\"21.5mm\" dx=\"0\" dy=\"136.5mm\"/></Label-round></Template>"
+                  "</Glabels-templates>");
+    std::vector<TLabelStock> products;
+    ReadGlabelsTemplates(folder + QStringLiteral("/glabels"), products);
+    ASSERT_EQ(products.size(), 2u);
+    EXPECT_EQ(products[0].Title(), QStringLiteral("Avery L7160 — Address labels"));
+    EXPECT_NEAR(products[1].LabelWidth, 66.675, 1e-6);
+    EXPECT_NEAR(products[1].PitchX, 69.85, 1e-6);
+    EXPECT_EQ(products[1].Columns, 3);
+    for (const char* text : {"72", "1in", "25.4mm", "2.54cm"})
+        EXPECT_NEAR(GlabelsLength(QString::fromLatin1(text)), text[0] == '7' ? 25.4 : 25.4, 1e-9) << text;
+    EXPECT_EQ(GlabelsLength(QStringLiteral("wide")), 0);
 }

@@ -15,6 +15,7 @@
 #include "layout/print_layout.h"
 #include "layout/printer_service.h"
 #include "domain/files/program_options.h"
+#include "domain/templates/label_stocks.h"
 #include "layout/report_output.h"
 #include "layout/units.h"
 
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -626,4 +628,38 @@ TEST_F(TDesignerTest, APrinterIsCalibratedFromThePageSetup)
     EXPECT_EQ(calibration->OffsetX, -1.5);
     EXPECT_EQ(calibration->OffsetY, -1);
     EXPECT_EQ(calibration->ScaleY, 101);
+}
+
+// The page setup takes a stock from the catalogue, found by typing, and
+// keeps the person's own setup as a stock of their catalogue.
+TEST_F(TDesignerTest, APageSetupComesFromTheStockCatalogue)
+{
+    QFile::copy(QStringLiteral(TAVKA_SOURCE_DIR "/resources/LabelStocks.xml"), Program + QStringLiteral("LabelStocks.xml"));
+    TfrmPageSetup setup(Workspace().ParamTavka, 80, 50, Window.get());
+    auto* stocks = setup.findChild<QComboBox*>(QStringLiteral("cbStocks"));
+    ASSERT_NE(stocks, nullptr);
+    const int roll = stocks->findText(QStringLiteral("Термолента 58 × 40 мм"));
+    ASSERT_GE(roll, 0);
+    setup.ChooseStock(roll);
+    auto text = [&setup](const char* name) { return setup.findChild<QLineEdit*>(QString::fromLatin1(name))->text(); };
+    EXPECT_EQ(text("LabelWidthE"), QStringLiteral("58"));
+    EXPECT_EQ(text("LabelHeightE"), QStringLiteral("40"));
+    EXPECT_EQ(setup.Model().Accept().Page.Width, 58);
+    EXPECT_EQ(setup.Model().Accept().Page.Height, 40);
+    EXPECT_EQ(setup.Model().Accept().Page.Margin.Top, 0);
+
+    // Typing part of a name offers the stocks holding it.
+    stocks->completer()->setCompletionPrefix(QStringLiteral("3 × 8"));
+    ASSERT_GE(stocks->completer()->completionCount(), 1);
+    EXPECT_TRUE(stocks->completer()->currentCompletion().contains(QStringLiteral("70 × 37")));
+
+    setup.ChooseStock(stocks->findText(QStringLiteral("A4 3 × 8, 70 × 37 мм")));
+    ASSERT_TRUE(setup.SaveStockAs(QStringLiteral("Наш лист 3 × 8")));
+    std::vector<TLabelStock> own;
+    ASSERT_TRUE(ReadLabelStocks(UserLabelStockFile(), own));
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].Columns, 3);
+    EXPECT_EQ(own[0].Rows, 8);
+    EXPECT_NEAR(own[0].PitchX, 70, 0.05);
+    EXPECT_GE(stocks->findText(QStringLiteral("Наш лист 3 × 8")), 0);
 }

@@ -89,6 +89,28 @@ void TPageSetupModel::TypeHeight(const QString& text)
         SizeIndex = 0;
 }
 
+void TPageSetupModel::ApplyStock(const TStockPageSetup& stock)
+{
+    FUpdating = true;
+    SizeIndex = 0;
+    for (size_t i = 0; i < Sizes.size(); ++i) {
+        if (stock.PaperSize != 256 && Sizes[i].Code == stock.PaperSize)
+            SizeIndex = static_cast<int>(i);
+    }
+    Portrait = stock.PageWidth <= stock.PageHeight;
+    WidthText = FormatMillimetres(stock.PageWidth);
+    HeightText = FormatMillimetres(stock.PageHeight);
+    MarginLeftText = QString::number(stock.MarginLeft);
+    MarginTopText = QString::number(stock.MarginTop);
+    MarginRightText = QString::number(stock.MarginRight);
+    MarginBottomText = QString::number(stock.MarginBottom);
+    DxText = FormatMillimetres(std::round(stock.Dx * 100) / 100);
+    DyText = FormatMillimetres(std::round(stock.Dy * 100) / 100);
+    LabelWidthText = FormatMillimetres(std::round(stock.LabelWidth * 100) / 100);
+    LabelHeightText = FormatMillimetres(std::round(stock.LabelHeight * 100) / 100);
+    FUpdating = false;
+}
+
 void TPageSetupModel::SizeHandler()
 {
     FUpdating = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "label_stocks.h"
 #include "tavka_geometry.h"
 
 #include "layout/printer_service.h"
@@ -52,6 +53,10 @@ public:
     // neighbour (a gap of minus the label's size or less). Empty when the
     // fields are acceptable.
     QString Refusal() const;
+
+    // A stock of the catalogue fills the fields: the paper (its standard
+    // size when it has one), margins, gaps and the label's size.
+    void ApplyStock(const TStockPageSetup& stock);
 
     // What OK writes: the sheet, and the label's size in millimetres.
     TParamTavka Accept() const;

@@ -11,6 +11,8 @@
 #include "workspace/tavka_workspace.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QInputDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,6 +71,33 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     setObjectName(QStringLiteral("frmPageSetup"));
     setWindowTitle(_("Параметры страницы"));
     auto* layout = new QVBoxLayout(this);
+
+    // A stock of the catalogue fills the page setup; typing finds one by
+    // any part of its name (a maker, a product code).
+    auto* stockBox = new QGroupBox(_("Заготовка"), this);
+    auto* stockLayout = new QHBoxLayout(stockBox);
+    FStocks = new QComboBox(stockBox);
+    FStocks->setObjectName(QStringLiteral("cbStocks"));
+    FStocks->setAccessibleName(_("Заготовка"));
+    FStocks->setEditable(true);
+    FStocks->setInsertPolicy(QComboBox::NoInsert);
+    FStocks->lineEdit()->setPlaceholderText(_("выберите или введите часть названия"));
+    FStocks->setMinimumWidth(300);
+    FStocks->setMaxVisibleItems(20);
+    FCatalogue = LabelStockCatalogue();
+    for (const TLabelStock& stock : FCatalogue)
+        FStocks->addItem(stock.Title());
+    FStocks->setCurrentIndex(-1);
+    FStocks->completer()->setFilterMode(Qt::MatchContains);
+    FStocks->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    stockLayout->addWidget(FStocks, 1);
+    auto* saveStock = new QPushButton(_("Сохранить как заготовку..."), stockBox);
+    saveStock->setObjectName(QStringLiteral("btnSaveStock"));
+    saveStock->setAutoDefault(false);
+    stockLayout->addWidget(saveStock);
+    layout->addWidget(stockBox);
+    connect(FStocks, &QComboBox::activated, this, &TfrmPageSetup::ChooseStock);
+    connect(saveStock, &QPushButton::clicked, this, &TfrmPageSetup::SaveStock);
 
     auto* printerBox = new QGroupBox(_("Принтер"), this);
     auto* printerLayout = new QVBoxLayout(printerBox);
@@ -219,6 +248,68 @@ bool TfrmPageSetup::eventFilter(QObject* watched, QEvent* event)
     if (typed == key->text().front())
         return false;
     static_cast<QLineEdit*>(watched)->insert(QString(typed));
+    return true;
+}
+
+void TfrmPageSetup::ChooseStock(int index)
+{
+    if (index < 0 || index >= static_cast<int>(FCatalogue.size()))
+        return;
+    FModel.ApplyStock(PageSetupOf(FCatalogue[static_cast<size_t>(index)]));
+    FillFromModel();
+}
+
+bool TfrmPageSetup::SaveStock()
+{
+    TakeFields();
+    const QString refusal = FModel.Refusal();
+    if (!refusal.isEmpty()) {
+        TDialogs::ErrBox(refusal);
+        return false;
+    }
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, _("Сохранить как заготовку"), _("Название заготовки:"), QLineEdit::Normal,
+                                               FStocks->currentText(), &ok)
+                             .trimmed();
+    if (!ok || name.isEmpty())
+        return false;
+    return SaveStockAs(name);
+}
+
+bool TfrmPageSetup::SaveStockAs(const QString& name)
+{
+    TakeFields();
+    // The page setup as a stock: the label positions it gives, as a
+    // sheet's layout.
+    const TParamTavka param = FModel.Accept();
+    TLabelStock stock;
+    stock.Name = name;
+    stock.PageWidth = param.Page.Width;
+    stock.PageHeight = param.Page.Height;
+    stock.LabelWidth = FModel.LabelWidthMm();
+    stock.LabelHeight = FModel.LabelHeightMm();
+    stock.MarginLeft = param.Page.Margin.Left;
+    stock.MarginTop = param.Page.Margin.Top;
+    stock.PitchX = stock.LabelWidth + param.dx;
+    stock.PitchY = stock.LabelHeight + param.dy;
+    layout::TTestSheet sheet;
+    sheet.Sheet = SheetOf(param);
+    sheet.LabelWidth = stock.LabelWidth;
+    sheet.LabelHeight = stock.LabelHeight;
+    const std::vector<QRectF> labels = layout::TestSheetLabels(sheet);
+    int columns = 0;
+    for (const QRectF& label : labels)
+        columns += label.top() == labels.front().top();
+    stock.Columns = std::max(1, columns);
+    stock.Rows = std::max<int>(1, static_cast<int>(labels.size()) / stock.Columns);
+    QString error;
+    if (!SaveLabelStock(UserLabelStockFile(), stock, &error)) {
+        TDialogs::ErrBox(_("Не удалось сохранить заготовку в файл %s: %s", {UserLabelStockFile(), error}));
+        return false;
+    }
+    FCatalogue.push_back(stock);
+    FStocks->addItem(stock.Title());
+    FStocks->setCurrentIndex(FStocks->count() - 1);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/templates/label_stocks.h"
 #include "domain/templates/page_setup.h"
 
 #include <QDialog>
@@ -33,6 +34,11 @@ public:
     // workspace (whose settings keep it).
     void SetWorkspace(TTavkaWorkspace* workspace);
     void Calibrate();
+    // A stock of the catalogue fills the fields.
+    void ChooseStock(int index);
+    // The fields as a stock of the person's own catalogue (asks its name).
+    bool SaveStock();
+    bool SaveStockAs(const QString& name);
     void accept() override;
 
 protected:
@@ -46,6 +52,8 @@ private:
     TPageSetupModel FModel;
     bool FFilling = false;
     QComboBox* FPrinters = nullptr;
+    QComboBox* FStocks = nullptr;
+    std::vector<TLabelStock> FCatalogue;
     class QPushButton* FCalibration = nullptr;
     TTavkaWorkspace* FWorkspace = nullptr;
     QComboBox* FSizes = nullptr;

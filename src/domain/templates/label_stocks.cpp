@@ -1,0 +1,260 @@
+#include "label_stocks.h"
+
+#include "domain/common/atomic_file.h"
+#include "domain/files/program_paths.h"
+#include "layout/printer_service.h"
+#include "layout/units.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+double Attribute(const pugi::xml_node& node, const char* name, double fallback = 0)
+{
+    bool ok = false;
+    const double value = QString::fromUtf8(node.attribute(name).value()).trimmed().replace(u',', u'.').toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+QString Text(const pugi::xml_node& node, const char* name)
+{
+    return QString::fromUtf8(node.attribute(name).value()).trimmed();
+}
+
+void SetNumber(pugi::xml_node& node, const char* name, double value)
+{
+    node.append_attribute(name).set_value(QString::number(value, 'g', 10).toUtf8().constData());
+}
+
+// A standard paper's code for a size in millimetres (256 when none).
+int PaperCodeOf(double width, double height)
+{
+    const QSizeF portrait = width > height ? QSizeF(height, width) : QSizeF(width, height);
+    const int code = layout::TPrinterService::CodeOfSize(portrait);
+    return code > 0 ? code : 256;
+}
+
+} // namespace
+
+QString TLabelStock::Title() const
+{
+    if (!Maker.isEmpty() || !Code.isEmpty())
+        return QStringLiteral("%1 %2 — %3").arg(Maker, Code, Name).trimmed();
+    return Name;
+}
+
+bool ReadLabelStocks(const QString& file, std::vector<TLabelStock>& stocks, QString* error)
+{
+    QFile input(file);
+    if (!input.exists())
+        return true;
+    if (!input.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = input.errorString();
+        return false;
+    }
+    const QByteArray bytes = input.readAll();
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (!parsed || std::string_view(document.document_element().name()) != "LabelStocks") {
+        if (error)
+            *error = parsed ? QStringLiteral("not a label stock catalogue") : QString::fromUtf8(parsed.description());
+        return false;
+    }
+    for (pugi::xml_node node : document.document_element().children("Stock")) {
+        TLabelStock stock;
+        stock.Name = Text(node, "Name");
+        stock.Roll = Text(node, "Kind") == QLatin1String("roll");
+        stock.LabelWidth = Attribute(node, "LabelWidth");
+        stock.LabelHeight = Attribute(node, "LabelHeight");
+        if (stock.Name.isEmpty() || stock.LabelWidth <= 0 || stock.LabelHeight <= 0 || stock.LabelWidth > 10000 || stock.LabelHeight > 10000)
+            continue;
+        if (stock.Roll) {
+            // One label a page, the page the label's size.
+            stock.PageWidth = stock.LabelWidth;
+            stock.PageHeight = stock.LabelHeight;
+            stock.PitchX = stock.LabelWidth;
+            stock.PitchY = stock.LabelHeight;
+        } else {
+            stock.PageWidth = Attribute(node, "PageWidth", 210);
+            stock.PageHeight = Attribute(node, "PageHeight", 297);
+            stock.MarginLeft = Attribute(node, "MarginLeft");
+            stock.MarginTop = Attribute(node, "MarginTop");
+            stock.Columns = std::clamp(static_cast<int>(Attribute(node, "Columns", 1)), 1, 100);
+            stock.Rows = std::clamp(static_cast<int>(Attribute(node, "Rows", 1)), 1, 1000);
+            stock.PitchX = Attribute(node, "PitchX", stock.LabelWidth);
+            stock.PitchY = Attribute(node, "PitchY", stock.LabelHeight);
+        }
+        stock.PaperSize = PaperCodeOf(stock.PageWidth, stock.PageHeight);
+        stocks.push_back(stock);
+    }
+    return true;
+}
+
+bool SaveLabelStock(const QString& file, const TLabelStock& stock, QString* error)
+{
+    pugi::xml_document document;
+    if (QFile::exists(file)) {
+        QFile input(file);
+        if (input.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = input.readAll();
+            document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+        }
+    }
+    pugi::xml_node root = document.document_element();
+    if (!root || std::string_view(root.name()) != "LabelStocks") {
+        document.reset();
+        pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+        declaration.append_attribute("version") = "1.0";
+        declaration.append_attribute("encoding") = "UTF-8";
+        root = document.append_child("LabelStocks");
+    }
+    const QByteArray name = stock.Name.toUtf8();
+    for (pugi::xml_node node : root.children("Stock")) {
+        if (name == node.attribute("Name").value()) {
+            root.remove_child(node);
+            break;
+        }
+    }
+    pugi::xml_node node = root.append_child("Stock");
+    node.append_attribute("Name").set_value(name.constData());
+    node.append_attribute("Kind").set_value(stock.Roll ? "roll" : "sheet");
+    SetNumber(node, "LabelWidth", stock.LabelWidth);
+    SetNumber(node, "LabelHeight", stock.LabelHeight);
+    if (!stock.Roll) {
+        SetNumber(node, "PageWidth", stock.PageWidth);
+        SetNumber(node, "PageHeight", stock.PageHeight);
+        SetNumber(node, "MarginLeft", stock.MarginLeft);
+        SetNumber(node, "MarginTop", stock.MarginTop);
+        SetNumber(node, "PitchX", stock.PitchX);
+        SetNumber(node, "PitchY", stock.PitchY);
+        SetNumber(node, "Columns", stock.Columns);
+        SetNumber(node, "Rows", stock.Rows);
+    }
+    std::ostringstream stream;
+    document.save(stream, "  ", pugi::format_default, pugi::encoding_utf8);
+    const std::string text = stream.str();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return WriteFileAtomically(file, QByteArray(text.data(), static_cast<qsizetype>(text.size())), error);
+}
+
+double GlabelsLength(const QString& text)
+{
+    static const std::pair<const char*, double> units[] = {{"mm", 1.0}, {"cm", 10.0}, {"in", 25.4}, {"pt", 25.4 / 72.0}, {"pc", 25.4 / 6.0}};
+    QString number = text.trimmed();
+    double factor = 25.4 / 72.0; // a bare number is points
+    for (const auto& [suffix, toMm] : units) {
+        if (number.endsWith(QLatin1String(suffix))) {
+            number.chop(static_cast<qsizetype>(std::strlen(suffix)));
+            factor = toMm;
+            break;
+        }
+    }
+    bool ok = false;
+    const double value = number.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) && value > 0 ? value * factor : 0;
+}
+
+void ReadGlabelsTemplates(const QString& folder, std::vector<TLabelStock>& stocks)
+{
+    for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        pugi::xml_document document;
+        if (!document.load_file(QFile::encodeName(info.absoluteFilePath()).constData()))
+            continue;
+        for (pugi::xml_node product : document.document_element().children("Template")) {
+            const pugi::xml_node rectangle = product.child("Label-rectangle");
+            const pugi::xml_node layout = rectangle.child("Layout");
+            if (!rectangle || !layout)
+                continue;
+            TLabelStock stock;
+            stock.Maker = Text(product, "brand");
+            stock.Code = Text(product, "part");
+            stock.Name = Text(product, "description");
+            const QString size = Text(product, "size");
+            if (size == QLatin1String("A4")) {
+                stock.PageWidth = 210;
+                stock.PageHeight = 297;
+            } else if (size == QLatin1String("US-Letter")) {
+                stock.PageWidth = 215.9;
+                stock.PageHeight = 279.4;
+            } else {
+                stock.PageWidth = GlabelsLength(Text(product, "width"));
+                stock.PageHeight = GlabelsLength(Text(product, "height"));
+            }
+            stock.LabelWidth = GlabelsLength(Text(rectangle, "width"));
+            stock.LabelHeight = GlabelsLength(Text(rectangle, "height"));
+            stock.Columns = std::clamp(static_cast<int>(Attribute(layout, "nx", 1)), 1, 100);
+            stock.Rows = std::clamp(static_cast<int>(Attribute(layout, "ny", 1)), 1, 1000);
+            stock.MarginLeft = GlabelsLength(Text(layout, "x0"));
+            stock.MarginTop = GlabelsLength(Text(layout, "y0"));
+            stock.PitchX = stock.Columns > 1 ? GlabelsLength(Text(layout, "dx")) : stock.LabelWidth;
+            stock.PitchY = stock.Rows > 1 ? GlabelsLength(Text(layout, "dy")) : stock.LabelHeight;
+            if (stock.PageWidth <= 0 || stock.PageHeight <= 0 || stock.LabelWidth <= 0 || stock.LabelHeight <= 0 ||
+                stock.PitchX < stock.LabelWidth - 0.01 || stock.PitchY < stock.LabelHeight - 0.01)
+                continue;
+            stock.PaperSize = PaperCodeOf(stock.PageWidth, stock.PageHeight);
+            stocks.push_back(stock);
+        }
+    }
+}
+
+QStringList GlabelsTemplateFolders()
+{
+    QStringList folders;
+    for (const char* folder : {"/usr/share/glabels-qt/templates", "/usr/share/glabels-3.0/templates", "/usr/share/glabels/templates",
+                               "/usr/local/share/glabels-3.0/templates"}) {
+        if (QFileInfo(QString::fromLatin1(folder)).isDir())
+            folders.append(QString::fromLatin1(folder));
+    }
+    return folders;
+}
+
+TStockPageSetup PageSetupOf(const TLabelStock& stock)
+{
+    TStockPageSetup setup;
+    setup.PaperSize = stock.PaperSize;
+    setup.PageWidth = stock.PageWidth;
+    setup.PageHeight = stock.PageHeight;
+    if (stock.Roll) {
+        setup.LabelWidth = stock.LabelWidth;
+        setup.LabelHeight = stock.LabelHeight;
+        return setup;
+    }
+    // The label a hair smaller than the stock's, in the whole layout units
+    // it is placed by; the gaps make up the pitch.
+    const auto fitted = [](double mm) { return std::floor(mm * layout::kUnitsPerMm - 0.01) / layout::kUnitsPerMm; };
+    setup.LabelWidth = fitted(stock.LabelWidth);
+    setup.LabelHeight = fitted(stock.LabelHeight);
+    setup.Dx = stock.Columns > 1 ? stock.PitchX - setup.LabelWidth : 0;
+    setup.Dy = stock.PitchY - setup.LabelHeight;
+    setup.MarginLeft = static_cast<int>(std::lround(stock.MarginLeft));
+    setup.MarginTop = static_cast<int>(std::lround(stock.MarginTop));
+    const double content = (stock.Columns - 1) * stock.PitchX + stock.LabelWidth;
+    setup.MarginRight = std::max(0, static_cast<int>(std::floor(stock.PageWidth - setup.MarginLeft - content)));
+    setup.MarginBottom = std::max(0, static_cast<int>(std::floor(stock.PageHeight - setup.MarginTop - stock.Rows * stock.PitchY)));
+    return setup;
+}
+
+QString UserLabelStockFile()
+{
+    return TProgramPaths::GetSettingPath() + QStringLiteral("LabelStocks.xml");
+}
+
+std::vector<TLabelStock> LabelStockCatalogue()
+{
+    std::vector<TLabelStock> stocks;
+    ReadLabelStocks(TProgramPaths::ExePath() + QStringLiteral("LabelStocks.xml"), stocks);
+    ReadLabelStocks(UserLabelStockFile(), stocks);
+    for (const QString& folder : GlabelsTemplateFolders())
+        ReadGlabelsTemplates(folder, stocks);
+    return stocks;
+}
