@@ -194,9 +194,18 @@ void PaintPages(TDevice& device, QPainter& painter, const TPreparedReport& repor
     const double scale = device.resolution() / 96.0;
     if (end < 0)
         end = report.PageCount();
+    int layoutItem = first < end ? report.Page(first).Item : -1;
     for (int page = first; page < end; ++page) {
         if (page > first) {
-            device.setPageLayout(PageLayoutOf(report, page));
+            // Pages of one item share their paper: the layout is set again
+            // only when it changes (a roll has a page per label).
+            const int item = report.Page(page).Item;
+            if (item != layoutItem) {
+                const QPageLayout next = PageLayoutOf(report, page);
+                if (!(next == device.pageLayout()))
+                    device.setPageLayout(next);
+                layoutItem = item;
+            }
             device.newPage();
         }
         painter.save();
