@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
         const TRun roll = Output(workspace, true, pdf, printer);
         const TRun sheet = Output(workspace, false, pdf, printer);
         std::printf("  handed to the queue %s: roll %.2f s, A4 %.2f s\n", qPrintable(printer), roll.Seconds, sheet.Seconds);
+        // The queue would spend minutes turning 20,000 pages into files.
+        QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), printer});
     }
     return 0;
 }
