@@ -655,44 +655,52 @@ bool TPrintJournal::LabelsById(const std::vector<qint64>& ids, std::vector<TJour
     return true;
 }
 
+namespace {
+
+const char* const kRunColumns = "SELECT id, printed_at, user_name, machine, program_version, output_kind, output_target, "
+                                "output_options, template_file, data_file, filter_text, reprint_of, label_count FROM journal_runs ";
+
+TJournalRun RunOf(const QSqlQuery& query)
+{
+    TJournalRun run;
+    run.Id = query.value(0).toLongLong();
+    run.PrintedAt = QDateTime::fromString(query.value(1).toString(), Qt::ISODateWithMs);
+    run.User = query.value(2).toString();
+    run.Machine = query.value(3).toString();
+    run.ProgramVersion = query.value(4).toString();
+    run.OutputKind = query.value(5).toString();
+    run.OutputTarget = query.value(6).toString();
+    run.OutputOptions = query.value(7).toString();
+    run.TemplateFile = query.value(8).toString();
+    run.DataFile = query.value(9).toString();
+    run.Filter = query.value(10).toString();
+    run.ReprintOf = query.value(11).toString();
+    run.LabelCount = query.value(12).toInt();
+    return run;
+}
+
+} // namespace
+
 bool TPrintJournal::Runs(int limit, std::vector<TJournalRun>& runs, QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(FConnection, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, printed_at, user_name, machine, program_version, output_kind, output_target, "
-                                 "output_options, template_file, data_file, filter_text, reprint_of, label_count "
-                                 "FROM journal_runs ORDER BY printed_at DESC, id DESC LIMIT ?"));
+    query.prepare(QLatin1String(kRunColumns) + QStringLiteral("ORDER BY printed_at DESC, id DESC LIMIT ?"));
     query.addBindValue(limit);
     if (!query.exec()) {
         if (error)
             *error = ErrorOf(query);
         return false;
     }
-    while (query.next()) {
-        TJournalRun run;
-        run.Id = query.value(0).toLongLong();
-        run.PrintedAt = QDateTime::fromString(query.value(1).toString(), Qt::ISODateWithMs);
-        run.User = query.value(2).toString();
-        run.Machine = query.value(3).toString();
-        run.ProgramVersion = query.value(4).toString();
-        run.OutputKind = query.value(5).toString();
-        run.OutputTarget = query.value(6).toString();
-        run.OutputOptions = query.value(7).toString();
-        run.TemplateFile = query.value(8).toString();
-        run.DataFile = query.value(9).toString();
-        run.Filter = query.value(10).toString();
-        run.ReprintOf = query.value(11).toString();
-        run.LabelCount = query.value(12).toInt();
-        runs.push_back(std::move(run));
-    }
+    while (query.next())
+        runs.push_back(RunOf(query));
     return true;
 }
 
 bool TPrintJournal::Run(qint64 runId, TJournalRun& run, QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(FConnection, false));
-    query.prepare(QStringLiteral("SELECT printed_at, output_kind, output_target, template_file, data_file "
-                                 "FROM journal_runs WHERE id = ?"));
+    query.prepare(QLatin1String(kRunColumns) + QStringLiteral("WHERE id = ?"));
     query.addBindValue(runId);
     if (!query.exec()) {
         if (error)
@@ -704,12 +712,7 @@ bool TPrintJournal::Run(qint64 runId, TJournalRun& run, QString* error)
             *error = QStringLiteral("there is no run %1 in the journal").arg(runId);
         return false;
     }
-    run.Id = runId;
-    run.PrintedAt = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs);
-    run.OutputKind = query.value(1).toString();
-    run.OutputTarget = query.value(2).toString();
-    run.TemplateFile = query.value(3).toString();
-    run.DataFile = query.value(4).toString();
+    run = RunOf(query);
     return true;
 }
 
