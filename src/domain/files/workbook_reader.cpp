@@ -17,6 +17,7 @@
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include <cmath>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -112,7 +113,7 @@ public:
     }
     size_t add(std::string_view s) override
     {
-        const auto known = FIndex.find(std::string(s));
+        const auto known = FIndex.find(s);
         if (known != FIndex.end())
             return known->second;
         const size_t index = append(s);
@@ -137,7 +138,13 @@ public:
 
 private:
     TData& FData;
-    std::unordered_map<std::string, size_t> FIndex;
+    // Looked up by view: an .ods passes every text cell through here.
+    struct TViewHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, size_t, TViewHash, std::equal_to<>> FIndex;
     std::string FSegments;
 };
 
@@ -517,24 +524,35 @@ std::vector<std::string> SheetParts(zip_t* archive)
     return parts;
 }
 
-// Cells with their text inline (t="inlineStr", as many exporting programs
-// write them) are passed over by the import: they are read from the
-// sheets' parts here, each such cell on its own.
-void ReadInlineStrings(const QByteArray& bytes, TWorkbook::TData& data)
+// A cell whose text is written inline in the sheet (t="inlineStr").
+struct TInlineCell
 {
+    size_t Sheet = 0;
+    ss::row_t Row = 0;
+    ss::col_t Column = 0;
+    std::string Text;
+};
+
+// Cells with their text inline, as many exporting programs write them, are
+// passed over by the import: they are found in the sheets' parts here,
+// each such cell on its own. This reads the archive a second time, so it
+// runs beside the import and its cells are put in afterwards.
+std::vector<TInlineCell> InlineStrings(const QByteArray& bytes)
+{
+    std::vector<TInlineCell> found;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
     if (!source)
-        return;
+        return found;
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) {
         zip_source_free(source);
-        return;
+        return found;
     }
     const std::vector<std::string> parts = SheetParts(archive);
     TAddresses addresses;
-    for (size_t sheet = 0; sheet < parts.size() && sheet < data.Sheets.size(); ++sheet) {
+    for (size_t sheet = 0; sheet < parts.size(); ++sheet) {
         const QByteArray xml = ZipEntry(archive, parts[sheet].c_str());
         for (qsizetype at = xml.indexOf("inlineStr"); at >= 0; at = xml.indexOf("inlineStr", at + 9)) {
             const qsizetype start = xml.lastIndexOf("<c", at);
@@ -558,14 +576,14 @@ void ReadInlineStrings(const QByteArray& bytes, TWorkbook::TData& data)
                 const ss::src_address_t address = addresses.resolve_address(element.attribute("r").value());
                 if (address.row < 0 || address.column < 0 || address.row >= TWorkbook::kMaxSheetRows)
                     continue;
-                TSheetImport import(data, sheet);
-                import.SetText(address.row, address.column, text);
+                found.push_back({sheet, address.row, address.column, std::move(text)});
             } catch (const std::exception&) {
                 continue;
             }
         }
     }
     zip_close(archive);
+    return found;
 }
 
 } // namespace
@@ -609,9 +627,16 @@ bool TWorkbook::Read(const QString& path, QString* error)
             orcus::orcus_ods reader(&factory);
             reader.read_stream(stream);
         } else {
+            std::future<std::vector<TInlineCell>> inlineCells = std::async(std::launch::async, InlineStrings, std::cref(bytes));
             orcus::orcus_xlsx reader(&factory);
+            // (The future waits for its thread however the import ends.)
             reader.read_stream(stream);
-            ReadInlineStrings(bytes, *FData);
+            for (const TInlineCell& cell : inlineCells.get()) {
+                if (cell.Sheet >= FData->Sheets.size())
+                    continue;
+                TSheetImport import(*FData, cell.Sheet);
+                import.SetText(cell.Row, cell.Column, cell.Text);
+            }
         }
     } catch (const TTooLarge&) {
         FData = std::make_unique<TData>();
