@@ -189,9 +189,9 @@ public:
     // Points the label's picture objects at the data file's "Pictures".
     void SetPictureViewParam();
     // Takes the page setup the dialog confirmed (the sheet and the label's
-    // size) and saves the template file when there is one; true when the
-    // file was written.
-    bool ApplyPageSetup(const TParamTavka& param, double labelWidthMm, double labelHeightMm);
+    // size) and, when saveFile, saves the template file when there is one;
+    // true when the file was written.
+    bool ApplyPageSetup(const TParamTavka& param, double labelWidthMm, double labelHeightMm, bool saveFile = true);
     void ActionNewShablonExecute();
     void ActionOpenShablonExecute();
     bool ActionSaveShablonExecute();

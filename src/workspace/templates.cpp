@@ -205,7 +205,7 @@ void TTavkaWorkspace::SetPictureViewParam()
     }
 }
 
-bool TTavkaWorkspace::ApplyPageSetup(const TParamTavka& param, double labelWidthMm, double labelHeightMm)
+bool TTavkaWorkspace::ApplyPageSetup(const TParamTavka& param, double labelWidthMm, double labelHeightMm, bool saveFile)
 {
     ParamTavka = param;
     if (layout::TReportPage* label = FShablon->FirstReportPage(); label && labelWidthMm > 0 && labelHeightMm > 0) {
@@ -213,7 +213,7 @@ bool TTavkaWorkspace::ApplyPageSetup(const TParamTavka& param, double labelWidth
         label->PaperHeight = labelHeightMm;
         label->UpdateDimensions();
     }
-    if (FShablonFile.isEmpty() || !QFileInfo(FShablonFile).isFile())
+    if (!saveFile || FShablonFile.isEmpty() || !QFileInfo(FShablonFile).isFile())
         return false;
     const QString target = ReplaceOldShablonTarget(FShablonFile);
     return !target.isEmpty() && SaveShablonToFile(target);

@@ -360,6 +360,19 @@ TEST_F(TDesignerTest, PageSetupRefusesLabelsOnTopOfEachOther)
 TEST_F(TDesignerTest, APreviewOrPageSetupKeepsTheUnsavedLabel)
 {
     LoadExample();
+    // A label without unsaved edits has its new page written into its
+    // file at once.
+    const QString file = Designer->ShablonFile();
+    const QByteArray before = ReadTestFile(file);
+    Answer([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("LabelWidthE"))->setText(QStringLiteral("82"));
+        Press(dialog, "btnOk");
+    });
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_FALSE(Window->isWindowModified()) << "saved with the page";
+    const QByteArray onDisk = ReadTestFile(file);
+    EXPECT_NE(onDisk, before);
+
     Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
     ASSERT_TRUE(Window->isWindowModified());
     const int steps = Designer->UndoStack().count();
@@ -369,13 +382,16 @@ TEST_F(TDesignerTest, APreviewOrPageSetupKeepsTheUnsavedLabel)
     EXPECT_TRUE(Window->isWindowModified()) << "after a preview";
     EXPECT_EQ(Designer->UndoStack().count(), steps);
 
-    // Page setup OK for a template with a file: the file is written with
-    // the label as it is, the undo history stays.
+    // Page setup OK while the label has unsaved edits: the file on disk
+    // is not touched, the new page joins the unsaved edits; the undo
+    // history stays.
     Answer([](QWidget* dialog) { Press(dialog, "btnOk"); });
     Window->Action(QStringLiteral("ActionEditPage"))->trigger();
     EXPECT_EQ(Designer->UndoStack().count(), steps);
-    EXPECT_FALSE(Window->isWindowModified()) << "saved with the page";
+    EXPECT_TRUE(Window->isWindowModified()) << "the page waits with the edits";
+    EXPECT_EQ(ReadTestFile(file), onDisk);
     EXPECT_TRUE(Designer->UndoStack().canUndo());
+
 
     // A row naming another template: asked first; Cancel keeps the label
     // and prints nothing.

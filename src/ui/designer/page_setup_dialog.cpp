@@ -361,7 +361,7 @@ void TfrmPageSetup::accept()
     QDialog::accept();
 }
 
-TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidget* parent)
+TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidget* parent, bool saveFile)
 {
     const layout::TReportPage* label = workspace.Shablon().FirstReportPage();
     // The size the person gave (the page's width in whole layout units is
@@ -372,7 +372,7 @@ TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidg
     dialog.SetWorkspace(&workspace);
     if (dialog.exec() != QDialog::Accepted)
         return psCancelled;
-    return workspace.ApplyPageSetup(dialog.Model().Accept(), dialog.Model().LabelWidthMm(), dialog.Model().LabelHeightMm())
+    return workspace.ApplyPageSetup(dialog.Model().Accept(), dialog.Model().LabelWidthMm(), dialog.Model().LabelHeightMm(), saveFile)
                ? psSaved
                : psApplied;
 }

@@ -26,8 +26,8 @@ public:
         psSaved,   // taken and the template file written
     };
     // Shows the dialog for the workspace's template; on OK the geometry is
-    // taken (and the template file saved when there is one).
-    static TResult EdipPage(TTavkaWorkspace& workspace, QWidget* parent = nullptr);
+    // taken, and the template file saved when there is one and saveFile.
+    static TResult EdipPage(TTavkaWorkspace& workspace, QWidget* parent = nullptr, bool saveFile = true);
 
     const TPageSetupModel& Model() const { return FModel; }
     // The calibration of printers is offered when the dialog knows the

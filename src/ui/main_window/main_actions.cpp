@@ -160,7 +160,10 @@ void TfrmMainTavka::CreateActions()
     });
     on("ActionEditPage", [this, &workspace] {
         FDesigner->CommitEdits();
-        const TfrmPageSetup::TResult result = TfrmPageSetup::EdipPage(workspace, this);
+        // The page setup is saved into the template file at once, but
+        // never together with design edits the person has not saved: those
+        // and the new page wait for the person's own save (or "Нет").
+        const TfrmPageSetup::TResult result = TfrmPageSetup::EdipPage(workspace, this, !FDesigner->Modified());
         if (result != TfrmPageSetup::psCancelled)
             FDesigner->PageChanged(result == TfrmPageSetup::psSaved);
     });
