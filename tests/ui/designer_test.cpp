@@ -618,17 +618,33 @@ TEST_F(TDesignerTest, APrinterIsCalibratedFromThePageSetup)
     Answer([](QWidget* setup) {
         QTimer::singleShot(0, setup, [setup] { Press(setup, "btnCalibration"); });
     });
-    Answer([&shown, &printed](QWidget* dialog) {
+    // Typed as a person types: a value beyond the limits stays as typed
+    // and Save refuses it in words; either decimal separator is taken.
+    auto type = [](QDoubleSpinBox* box, const QString& text) {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        box->interpretText();
+    };
+    Answer([&shown, type](QWidget* dialog) {
         auto* printer = dialog->findChild<QComboBox*>(QStringLiteral("cbCalibrationPrinter"));
         ASSERT_NE(printer, nullptr);
         printer->setCurrentIndex(printer->findText(QStringLiteral("PDF")));
         auto* offsetX = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("edOffsetX"));
         shown = QString::number(offsetX->value());
-        offsetX->setValue(-1.5);
-        dialog->findChild<QDoubleSpinBox*>(QStringLiteral("edScaleY"))->setValue(101);
-        Press(dialog, "btnPrintTestSheet");
-        printed = dialog->findChild<QLabel*>(QStringLiteral("CalibrationStatus"))->text();
-        QTimer::singleShot(0, dialog, [dialog] {
+        type(offsetX, QStringLiteral("25"));
+        QTimer::singleShot(0, dialog, [dialog] { Press(dialog, "btnOk"); });
+    });
+    Answer([&printed, type](QWidget* refusal) {
+        Press(refusal, 1);
+        QTimer::singleShot(0, [&printed, type] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* offsetX = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("edOffsetX"));
+            EXPECT_EQ(offsetX->value(), 25) << "kept as typed";
+            type(offsetX, QStringLiteral("-1.5"));
+            type(dialog->findChild<QDoubleSpinBox*>(QStringLiteral("edScaleY")), QStringLiteral("101"));
+            Press(dialog, "btnPrintTestSheet");
+            printed = dialog->findChild<QLabel*>(QStringLiteral("CalibrationStatus"))->text();
             Press(dialog, "btnOk");
             QTimer::singleShot(0, [] {
                 if (QWidget* setup = QApplication::activeModalWidget())
@@ -638,6 +654,7 @@ TEST_F(TDesignerTest, APrinterIsCalibratedFromThePageSetup)
     });
     Window->Action(QStringLiteral("ActionEditPage"))->trigger();
     EXPECT_EQ(shown, QStringLiteral("1")) << "the printer's stored values";
+    EXPECT_TRUE(Seen.contains(QStringLiteral("Смещение должно быть от -20 до 20 мм"))) << Seen.join(u'|').toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("отправлен на принтер PDF"))) << printed.toStdString();
     const TPrinterCalibration* calibration = Workspace().OptionProgram().CalibrationOf(QStringLiteral("PDF"));
     ASSERT_NE(calibration, nullptr);

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr double kMaxOffsetMm = 20;
-constexpr double kMinScale = 90;
-constexpr double kMaxScale = 110;
 
 double Number(const pugi::xml_node& node, const char* name, double fallback)
 {

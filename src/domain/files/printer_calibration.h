@@ -17,6 +17,11 @@ struct TPrinterCalibration
     double ScaleY = 100;
 };
 
+// The limits of a calibration: a printer further off wants repair.
+constexpr double kMaxOffsetMm = 20;
+constexpr double kMinScale = 90;
+constexpr double kMaxScale = 110;
+
 // Why the values are refused (offsets beyond +-20 mm, scales outside
 // 90-110 %), in the interface language; empty when they are fine.
 QString CalibrationRefusal(double offsetX, double offsetY, double scaleX, double scaleY);

@@ -3,6 +3,7 @@
 #include "domain/files/localization.h"
 #include "domain/files/program_options.h"
 #include "layout/printer_service.h"
+#include "ui/dialogs/decimal_spin_box.h"
 #include "ui/dialogs/message_service.h"
 #include "workspace/output_messages.h"
 #include "workspace/tavka_workspace.h"
@@ -62,11 +63,15 @@ void TCalibrationDrawing::paintEvent(QPaintEvent*)
 
 namespace {
 
-QDoubleSpinBox* Field(QWidget* parent, const char* name, double low, double high, const QString& suffix, const QString& accessible)
+// The box takes more than the limits, so that a value beyond them is
+// refused with words rather than cut to fit while it is typed.
+QDoubleSpinBox* Field(QWidget* parent, const char* name, double low, double high, const QString& suffix, const QString& accessible,
+                      const QString& limits)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new TDecimalSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setRange(low, high);
+    box->setToolTip(limits);
     box->setDecimals(2);
     box->setSingleStep(0.1);
     box->setSuffix(suffix);
@@ -100,10 +105,12 @@ TCalibrationDialog::TCalibrationDialog(TTavkaWorkspace& workspace, const layout:
     const int current = FPrinters->findText(layout::TPrinterService::CurrentPrinter());
     FPrinters->setCurrentIndex(current >= 0 ? current : 0);
     form->addRow(_("Принтер:"), FPrinters);
-    FOffsetX = Field(this, "edOffsetX", -20, 20, _(" мм"), _("Смещение по X"));
-    FOffsetY = Field(this, "edOffsetY", -20, 20, _(" мм"), _("Смещение по Y"));
-    FScaleX = Field(this, "edScaleX", 90, 110, QStringLiteral(" %"), _("Масштаб по X"));
-    FScaleY = Field(this, "edScaleY", 90, 110, QStringLiteral(" %"), _("Масштаб по Y"));
+    const QString offsets = _("от -%d до %d мм", {static_cast<int>(kMaxOffsetMm), static_cast<int>(kMaxOffsetMm)});
+    const QString scales = _("от %d до %d %%", {static_cast<int>(kMinScale), static_cast<int>(kMaxScale)});
+    FOffsetX = Field(this, "edOffsetX", -999, 999, _(" мм"), _("Смещение по X"), offsets);
+    FOffsetY = Field(this, "edOffsetY", -999, 999, _(" мм"), _("Смещение по Y"), offsets);
+    FScaleX = Field(this, "edScaleX", 1, 999, QStringLiteral(" %"), _("Масштаб по X"), scales);
+    FScaleY = Field(this, "edScaleY", 1, 999, QStringLiteral(" %"), _("Масштаб по Y"), scales);
     form->addRow(_("Смещение по X (вправо):"), FOffsetX);
     form->addRow(_("Смещение по Y (вниз):"), FOffsetY);
     form->addRow(_("Масштаб по X:"), FScaleX);
@@ -170,8 +177,18 @@ void TCalibrationDialog::ValuesChanged()
     FDrawing->SetCalibration(Calibration());
 }
 
+QString TCalibrationDialog::Refusal() const
+{
+    const layout::TPrintCalibration values = Calibration();
+    return CalibrationRefusal(values.OffsetX, values.OffsetY, values.ScaleX, values.ScaleY);
+}
+
 bool TCalibrationDialog::PrintTestSheet()
 {
+    if (const QString refusal = Refusal(); !refusal.isEmpty()) {
+        TDialogs::ErrBox(refusal);
+        return false;
+    }
     FSheet.Printer = Printer();
     FSheet.Date = QDate::currentDate();
     const layout::TOutputResult result = layout::PrintTestSheet(FSheet, Printer(), Calibration());
@@ -185,12 +202,11 @@ bool TCalibrationDialog::PrintTestSheet()
 
 void TCalibrationDialog::accept()
 {
-    const layout::TPrintCalibration values = Calibration();
-    const QString refusal = CalibrationRefusal(values.OffsetX, values.OffsetY, values.ScaleX, values.ScaleY);
-    if (!refusal.isEmpty()) {
+    if (const QString refusal = Refusal(); !refusal.isEmpty()) {
         TDialogs::ErrBox(refusal);
         return;
     }
+    const layout::TPrintCalibration values = Calibration();
     FWorkspace.OptionProgram().SetCalibration({Printer(), values.OffsetX, values.OffsetY, values.ScaleX, values.ScaleY});
     QDialog::accept();
 }

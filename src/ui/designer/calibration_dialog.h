@@ -50,6 +50,8 @@ public:
     void accept() override;
 
 private:
+    // Why the values entered cannot be taken; empty when they can.
+    QString Refusal() const;
     void ShowPrinter();
     void ValuesChanged();
 

@@ -1,5 +1,6 @@
 #include "object_editors.h"
 
+#include "ui/dialogs/decimal_spin_box.h"
 #include "ui/dialogs/message_service.h"
 #include "domain/files/localization.h"
 #include "layout/barcodes.h"
@@ -135,7 +136,7 @@ TBarcodeEditor::TBarcodeEditor(const TBarcodeView& barcode, const QStringList& p
     FRotation->addItems({QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"), QStringLiteral("270")});
     FRotation->setCurrentText(QString::number(((barcode.Rotation % 360) + 360) % 360));
     form->addRow(_("Поворот"), FRotation);
-    FZoom = new QDoubleSpinBox(this);
+    FZoom = new TDecimalSpinBox(this);
     FZoom->setRange(0.1, 100);
     FZoom->setDecimals(2);
     FZoom->setValue(barcode.Zoom);

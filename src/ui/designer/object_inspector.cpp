@@ -10,6 +10,7 @@
 #include "layout/layout_values.h"
 #include "layout/part_sketch.h"
 #include "layout/units.h"
+#include "ui/dialogs/decimal_spin_box.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -118,7 +119,7 @@ void TObjectInspector::ShowLabel()
           std::tuple{QStringLiteral("PaperHeight"), _("Высота тавки, мм"), page->PaperHeight}}) {
         auto* row = new QTreeWidgetItem(group, {caption});
         row->setData(0, Qt::UserRole, attribute);
-        auto* box = new QDoubleSpinBox(FTree);
+        auto* box = new TDecimalSpinBox(FTree);
         box->setRange(1, kMaxDocumentMm);
         box->setDecimals(1);
         box->setKeyboardTracking(false);
@@ -214,7 +215,7 @@ void TObjectInspector::Refresh()
         QWidget* editor = nullptr;
         switch (spec.Type) {
         case ptMillimetres: {
-            auto* box = new QDoubleSpinBox(FTree);
+            auto* box = new TDecimalSpinBox(FTree);
             box->setRange(attribute == QLatin1String("Width") || attribute == QLatin1String("Height")
                               ? (objects.front()->Kind() == TObjectKind::Line ? -10000 : 0)
                               : -10000,
@@ -240,7 +241,7 @@ void TObjectInspector::Refresh()
         }
         case ptPixels:
         case ptNumber: {
-            auto* box = new QDoubleSpinBox(FTree);
+            auto* box = new TDecimalSpinBox(FTree);
             box->setRange(spec.Type == ptNumber ? 0.01 : 0, spec.Type == ptNumber ? 100 : 1000);
             box->setDecimals(2);
             box->setKeyboardTracking(false);
