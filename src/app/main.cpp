@@ -20,6 +20,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <malloc.h>
 #include <exception>
@@ -228,6 +229,19 @@ int RunBatch(int argc, char* argv[], TMode mode)
             workspace.RunCuttingSimulator();
         }))
         result.Abandoned = true;
+    // Where to put the labels was given but no print asked for: nothing
+    // comes out, which a script must hear about.
+    const bool outputGiven = std::any_of(commands.cbegin(), commands.cend(), [](const QString& command) {
+        for (const char* keyword : {"/EX_PDF=", "/EX_IMG=", "/PRINTER=", "/START_POS="}) {
+            if (command.contains(QLatin1String(keyword)))
+                return true;
+        }
+        return false;
+    });
+    if (outputGiven && !result.Printed && !result.Abandoned && !result.BadArgument && !result.FileProblems && !result.Stopped) {
+        err << _("tavka: ничего не напечатано: нет команды печати (/PRINT_ALL, /PRINT_RANGE=, /PRINT_NEXT)") << '\n';
+        return 7;
+    }
     return ExitStatus(result);
 }
 

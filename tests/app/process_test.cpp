@@ -252,6 +252,9 @@ TEST_F(ProcessTest, BatchModeSaysWhatWentWrong)
          4, {QStringLiteral("'x' is not a valid integer value")}},
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/PRINT_NEXT"), QStringLiteral("/EX_PDF=") + pdf},
          7, {QStringLiteral("Нечего печатать")}},
+        // Where to print, but no print asked for.
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SILENT"), QStringLiteral("/EX_PDF=") + pdf},
+         7, {QStringLiteral("нет команды печати")}},
     };
     for (const Case& c : cases) {
         QString said;
