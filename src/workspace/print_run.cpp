@@ -311,7 +311,7 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
         // past the sheet's is refused, not wrapped onto the next sheet.
         const int perSheet = layout::TPreparedReport::LabelsPerSheet(report.Layout(0));
         if (FStartPosition > perSheet) {
-            ReportProblem(_("Начальная позиция %d за пределами листа: на листе %d тавок", {FStartPosition, perSheet}));
+            ReportProblem(_("Начальная позиция %d за пределами листа: тавок на листе — %d", {FStartPosition, perSheet}));
             return prStartBeyondSheet;
         }
         report.Restart(FStartPosition);

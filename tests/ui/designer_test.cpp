@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -681,8 +682,16 @@ TEST_F(TDesignerTest, APageSetupComesFromTheStockCatalogue)
     EXPECT_EQ(setup.Model().Accept().Page.Height, 40);
     EXPECT_EQ(setup.Model().Accept().Page.Margin.Top, 0);
 
-    // Typing part of a name offers the stocks holding it.
-    stocks->completer()->setCompletionPrefix(QStringLiteral("3 × 8"));
+    // Typing part of a name offers the stocks holding it; a size typed
+    // "3x8" (the Cyrillic х too) is read as "3 × 8".
+    for (const QString& typed : {QStringLiteral("3x8"), QStringLiteral("3х8")}) {
+        stocks->lineEdit()->clear();
+        for (const QChar ch : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(stocks->lineEdit(), &press);
+        }
+        EXPECT_EQ(stocks->lineEdit()->text(), QStringLiteral("3 × 8")) << typed.toStdString();
+    }
     ASSERT_GE(stocks->completer()->completionCount(), 1);
     EXPECT_TRUE(stocks->completer()->currentCompletion().contains(QStringLiteral("70 × 37")));
 

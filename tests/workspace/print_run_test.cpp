@@ -613,7 +613,7 @@ TEST_F(PrintRunTest, AStartPositionLeavesTheFirstPositionsEmpty)
     EXPECT_EQ(Workspace->FStartPosition, 1);
     result = Workspace->ReadParamExecuting(QStringLiteral("/START_POS=10 /PRINT_ALL"));
     EXPECT_EQ(result.PrintResult, TTavkaWorkspace::prStartBeyondSheet);
-    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("на листе 9 тавок")));
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("тавок на листе — 9")));
     result = Workspace->ReadParamExecuting(QStringLiteral("/START_POS=x /PRINT_ALL"));
     EXPECT_TRUE(result.BadArgument);
     EXPECT_FALSE(result.Printed);

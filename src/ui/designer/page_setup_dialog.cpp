@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -90,6 +91,14 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     FStocks->setCurrentIndex(-1);
     FStocks->completer()->setFilterMode(Qt::MatchContains);
     FStocks->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    // Sizes are typed "3x8" (Latin or Cyrillic x, or *) and named "3 × 8".
+    connect(FStocks->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        static const QRegularExpression times(QStringLiteral("(\\d)\\s*[xXхХ*×]\\s*(?=\\d)"));
+        QString named = text;
+        named.replace(times, QStringLiteral("\\1 × "));
+        if (named != text)
+            FStocks->lineEdit()->setText(named);
+    });
     stockLayout->addWidget(FStocks, 1);
     auto* saveStock = new QPushButton(_("Сохранить как заготовку..."), stockBox);
     saveStock->setObjectName(QStringLiteral("btnSaveStock"));
