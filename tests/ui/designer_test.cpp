@@ -470,8 +470,17 @@ TEST_F(TDesignerTest, TheLabelSizeIsSetInPageSetupAndTheInspector)
             Press(setup, "btnOk");
         });
     });
+    // The smaller label leaves objects outside: said, "Нет" keeps the
+    // dialog open, "Да" takes the size.
+    Answer([](QWidget* warning) {
+        Press(warning, 7);
+        QTimer::singleShot(0, [] { Press(QApplication::activeModalWidget(), "btnOk"); });
+    });
+    Answer([](QWidget* warning) { Press(warning, 6); });
     Window->Action(QStringLiteral("ActionEditPage"))->trigger();
-    EXPECT_TRUE(Seen.last().contains(QStringLiteral("не помещается"))) << Seen.last().toStdString();
+    ASSERT_EQ(Seen.size(), 3) << Seen.join(u'|').toStdString();
+    EXPECT_TRUE(Seen[0].contains(QStringLiteral("не помещается"))) << Seen[0].toStdString();
+    EXPECT_TRUE(Seen[1].contains(QStringLiteral("На тавке 58 × 40 мм за её границами окажутся"))) << Seen[1].toStdString();
     EXPECT_DOUBLE_EQ(label->PaperWidth, 58);
     EXPECT_DOUBLE_EQ(label->PaperHeight, 40);
     EXPECT_DOUBLE_EQ(Designer->Scene().sceneRect().width(), label->Width + 2 * MmToUnits(20)) << "the designer follows";

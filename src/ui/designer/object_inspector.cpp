@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -33,6 +34,9 @@
 using namespace layout;
 
 namespace {
+
+// The width the value editors need beside the captions.
+constexpr int kValueRoom = 170;
 
 // A colour button: a swatch and the colour dialog.
 class TColourButton : public QToolButton
@@ -91,6 +95,7 @@ TObjectInspector::TObjectInspector(TDesignerWindow& designer, QWidget* parent)
     FTree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     FTree->header()->setStretchLastSection(true);
     FTree->setColumnWidth(0, 150);
+    FTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(FTree, 1);
     connect(FObjects, &QComboBox::activated, this, [this](int index) {
         if (FFilling || index < 0)
@@ -386,7 +391,14 @@ void TObjectInspector::Refresh()
 
 void TObjectInspector::FitCaptionColumn()
 {
-    // The captions are read whole: the column takes its longest one.
+    // The captions are read whole: the column takes its longest one, and
+    // the inspector keeps room for the values beside it (it grows for a
+    // longer caption, and does not shrink back while the window lives).
     FTree->resizeColumnToContents(0);
-    FTree->setColumnWidth(0, std::max(FTree->columnWidth(0) + 8, 120));
+    const int caption = std::max(FTree->columnWidth(0) + 8, 120);
+    FTree->setColumnWidth(0, caption);
+    const int needed = caption + kValueRoom + FTree->frameWidth() * 2 + layout()->contentsMargins().left() +
+                       layout()->contentsMargins().right() + FTree->verticalScrollBar()->sizeHint().width();
+    if (needed > minimumWidth())
+        setMinimumWidth(needed);
 }

@@ -367,7 +367,32 @@ void TfrmPageSetup::accept()
         TDialogs::ErrBox(refusal);
         return;
     }
+    // A smaller label (a stock chosen, a size typed) may leave objects of
+    // the layout outside it, which stops every print until they are moved:
+    // said now, while the person can still keep the old size.
+    const QStringList outside = ObjectsOutside(FModel.LabelWidthMm(), FModel.LabelHeightMm());
+    if (!outside.isEmpty() &&
+        !TDialogs::MsgDlgYesNo(_("На тавке %s × %s мм за её границами окажутся: %s. Их нужно будет передвинуть, иначе тавки не напечатаются. Применить этот размер?",
+                                 {FLabelWidth->text(), FLabelHeight->text(), outside.join(QStringLiteral(", "))}),
+                               mtWarning))
+        return;
     QDialog::accept();
+}
+
+QStringList TfrmPageSetup::ObjectsOutside(double widthMm, double heightMm) const
+{
+    QStringList names;
+    const layout::TReportPage* page = FWorkspace ? FWorkspace->Shablon().FirstReportPage() : nullptr;
+    if (!page || widthMm <= 0 || heightMm <= 0)
+        return names;
+    // Measured as the print measures it: to the label's edge, a hair over.
+    const double width = widthMm * layout::kUnitsPerMm + 0.01;
+    const double height = heightMm * layout::kUnitsPerMm + 0.01;
+    page->ForEach([&](const layout::TLayoutObject& object) {
+        if (&object != page && (object.Left + object.Width > width || object.Top + object.Height > height))
+            names.append(object.Name);
+    });
+    return names;
 }
 
 TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidget* parent, bool saveFile)

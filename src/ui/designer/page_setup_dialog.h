@@ -55,6 +55,10 @@ private:
     QComboBox* FStocks = nullptr;
     std::vector<TLabelStock> FCatalogue;
     class QPushButton* FCalibration = nullptr;
+    // The names of the layout's objects a label of that size leaves
+    // (partly) outside it.
+    QStringList ObjectsOutside(double widthMm, double heightMm) const;
+
     TTavkaWorkspace* FWorkspace = nullptr;
     QComboBox* FSizes = nullptr;
     QLineEdit* FWidth = nullptr;
