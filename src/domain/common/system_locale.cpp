@@ -41,6 +41,8 @@ QLocale TSystemLocale::Locale()
 void TSystemLocale::SetLocale(const QLocale& locale)
 {
     CurrentLocale() = locale;
+    // Qt's own widgets (number boxes, the file dialog's dates) follow it.
+    QLocale::setDefault(locale);
 }
 
 QLocale TSystemLocale::ForLanguage(const QString& code)
