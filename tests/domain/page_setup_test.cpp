@@ -1,3 +1,4 @@
+#include "domain/files/localization.h"
 #include "domain/templates/label_stocks.h"
 #include "domain/templates/page_setup.h"
 #include "domain/templates/template_document.h"
@@ -186,6 +187,19 @@ TEST(LabelStocks, TheShippedStocksPlaceTheirLabelsAsTheSheetHasThem)
             EXPECT_EQ(model.Accept().Page.Margin.Left, 0);
         }
     }
+
+    // Named in the interface language where the file gives a name for it.
+    TLocalization::SetLanguage(QStringLiteral("en"));
+    std::vector<TLabelStock> english;
+    const bool read = ReadLabelStocks(QStringLiteral(TAVKA_SOURCE_DIR "/resources/LabelStocks.xml"), english, &error);
+    TLocalization::SetLanguage(QStringLiteral("ru"));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(english.size(), stocks.size());
+    const auto named = [](const std::vector<TLabelStock>& list, const QString& name) {
+        return std::any_of(list.begin(), list.end(), [&name](const TLabelStock& stock) { return stock.Name == name; });
+    };
+    EXPECT_TRUE(named(english, QStringLiteral("Thermal roll 58 × 40 mm")));
+    EXPECT_TRUE(named(stocks, QStringLiteral("Термолента 58 × 40 мм")));
 }
 
 TEST(LabelStocks, TheOwnCatalogueAndGlabelsProducts)

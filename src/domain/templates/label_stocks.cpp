@@ -1,6 +1,7 @@
 #include "label_stocks.h"
 
 #include "domain/common/atomic_file.h"
+#include "domain/files/localization.h"
 #include "domain/files/program_paths.h"
 #include "layout/printer_service.h"
 #include "layout/units.h"
@@ -73,6 +74,11 @@ bool ReadLabelStocks(const QString& file, std::vector<TLabelStock>& stocks, QStr
     for (pugi::xml_node node : document.document_element().children("Stock")) {
         TLabelStock stock;
         stock.Name = Text(node, "Name");
+        // A name in the interface language, where the file gives one
+        // ("Name_en").
+        const QString ownName = Text(node, ("Name_" + TLocalization::ActiveLanguageCode().toLatin1()).constData());
+        if (!ownName.isEmpty())
+            stock.Name = ownName;
         stock.Roll = Text(node, "Kind") == QLatin1String("roll");
         stock.LabelWidth = Attribute(node, "LabelWidth");
         stock.LabelHeight = Attribute(node, "LabelHeight");
