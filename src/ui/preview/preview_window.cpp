@@ -109,11 +109,14 @@ TPreviewWindow::TPreviewWindow(const TPreparedReport& report, TTavkaWorkspace& w
     FStartBox->setObjectName(QStringLiteral("PreviewStartPosition"));
     FStartBox->setAccessibleName(_("Первая тавка на позиции первого листа"));
     FStartBox->setToolTip(_("Начатый лист: первая тавка встаёт на эту позицию первого листа (слева направо, затем вниз)"));
-    FStartBox->setRange(1, FReport.ItemCount() > 0 ? TPreparedReport::LabelsPerSheet(FReport.Layout(0)) : 1);
+    const int perSheet = FReport.ItemCount() > 0 ? TPreparedReport::LabelsPerSheet(FReport.Layout(0)) : 1;
+    FStartBox->setRange(1, perSheet);
     FStartBox->setValue(FReport.StartPosition());
     FStartBox->setKeyboardTracking(false);
     startLabel->setBuddy(FStartBox);
     startRow->addWidget(FStartBox);
+    // The sheet's count beside the box: a position past it is not taken.
+    startRow->addWidget(new QLabel(_("из %d", {perSheet}), FSide));
     startRow->addStretch(1);
     side->addLayout(startRow);
     connect(FStartBox, &QSpinBox::valueChanged, this, &TPreviewWindow::SetStartPosition);
