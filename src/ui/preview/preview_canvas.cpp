@@ -61,7 +61,9 @@ TPreviewCanvas::TPreviewCanvas(const TPreparedReport& report, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(true);
     QPalette palette = viewport()->palette();
+    // A grey desk around white pages (a viewport fills with Base).
     palette.setColor(QPalette::Window, QColor(0x9A, 0x9E, 0xA4));
+    palette.setColor(QPalette::Base, QColor(0x9A, 0x9E, 0xA4));
     viewport()->setPalette(palette);
     Relayout();
 }
