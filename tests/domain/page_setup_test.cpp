@@ -182,6 +182,8 @@ TEST(LabelStocks, TheShippedStocksPlaceTheirLabelsAsTheSheetHasThem)
             EXPECT_NEAR(placed.PitchY, stock.PitchY, 0.05);
         }
         EXPECT_NEAR(model.LabelWidthMm(), stock.LabelWidth, 0.3) << "a hair narrower at most";
+        EXPECT_TRUE(model.Matches(PageSetupOf(stock))) << "the setup is known as the stock's";
+        EXPECT_EQ(model.Matches(PageSetupOf(stocks.front())), &stock == &stocks.front());
         if (stock.Roll) {
             EXPECT_EQ(model.Accept().Page.Width, static_cast<int>(stock.LabelWidth));
             EXPECT_EQ(model.Accept().Page.Margin.Left, 0);

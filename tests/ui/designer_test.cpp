@@ -690,6 +690,11 @@ TEST_F(TDesignerTest, APageSetupComesFromTheStockCatalogue)
     EXPECT_EQ(setup.Model().Accept().Page.Width, 58);
     EXPECT_EQ(setup.Model().Accept().Page.Height, 40);
     EXPECT_EQ(setup.Model().Accept().Page.Margin.Top, 0);
+    {
+        // Opened again on that setup, the list names the stock.
+        TfrmPageSetup again(setup.Model().Accept(), setup.Model().LabelWidthMm(), setup.Model().LabelHeightMm(), Window.get());
+        EXPECT_EQ(again.findChild<QComboBox*>(QStringLiteral("cbStocks"))->currentText(), QStringLiteral("Термолента 58 × 40 мм"));
+    }
 
     // Typing part of a name offers the stocks holding it; a size typed
     // "3x8" (the Cyrillic х too) is read as "3 × 8".

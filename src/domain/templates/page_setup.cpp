@@ -111,6 +111,22 @@ void TPageSetupModel::ApplyStock(const TStockPageSetup& stock)
     FUpdating = false;
 }
 
+bool TPageSetupModel::Matches(const TStockPageSetup& stock) const
+{
+    TPageSetupModel filled = *this;
+    filled.ApplyStock(stock);
+    const auto same = [](const QString& a, const QString& b) {
+        const std::optional<double> x = ReadFieldNumber(a);
+        const std::optional<double> y = ReadFieldNumber(b);
+        return x && y && std::fabs(*x - *y) < 0.005;
+    };
+    return filled.SizeIndex == SizeIndex && filled.Portrait == Portrait && same(filled.WidthText, WidthText) &&
+           same(filled.HeightText, HeightText) && same(filled.MarginLeftText, MarginLeftText) &&
+           same(filled.MarginTopText, MarginTopText) && same(filled.MarginRightText, MarginRightText) &&
+           same(filled.MarginBottomText, MarginBottomText) && same(filled.DxText, DxText) && same(filled.DyText, DyText) &&
+           same(filled.LabelWidthText, LabelWidthText) && same(filled.LabelHeightText, LabelHeightText);
+}
+
 void TPageSetupModel::SizeHandler()
 {
     FUpdating = true;

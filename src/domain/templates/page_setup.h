@@ -57,6 +57,8 @@ public:
     // A stock of the catalogue fills the fields: the paper (its standard
     // size when it has one), margins, gaps and the label's size.
     void ApplyStock(const TStockPageSetup& stock);
+    // Whether the fields are those the stock fills them with.
+    bool Matches(const TStockPageSetup& stock) const;
 
     // What OK writes: the sheet, and the label's size in millimetres.
     TParamTavka Accept() const;

@@ -88,7 +88,13 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     FCatalogue = LabelStockCatalogue();
     for (const TLabelStock& stock : FCatalogue)
         FStocks->addItem(stock.Title());
-    FStocks->setCurrentIndex(-1);
+    // The stock the setup was taken from, when it still is one.
+    int matching = -1;
+    for (size_t i = 0; i < FCatalogue.size() && matching < 0; ++i) {
+        if (FModel.Matches(PageSetupOf(FCatalogue[i])))
+            matching = static_cast<int>(i);
+    }
+    FStocks->setCurrentIndex(matching);
     FStocks->completer()->setFilterMode(Qt::MatchContains);
     FStocks->completer()->setCompletionMode(QCompleter::PopupCompletion);
     // Sizes are typed "3x8" (Latin or Cyrillic x, or *) and named "3 × 8".
