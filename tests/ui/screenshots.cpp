@@ -41,6 +41,8 @@
 #include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTimer>
 #include <QToolButton>
 
@@ -81,8 +83,18 @@ void PictureModal(const QString& name, const std::function<void()>& open)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A large screen, so that at 200 % (QT_SCALE_FACTOR=2) no dialog is
+    // squeezed to two thirds of a small one.
+    QTemporaryDir screen;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const QString config = screen.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 2560, "height": 1600,
+                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
     QApplication app(argc, argv);
     gFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     const QString language = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("ru");
