@@ -218,7 +218,8 @@ bool TTavkaWorkspace::ViewFinalReport(layout::TPreparedReport& report)
         if (auto built = layout::TPrintLayout::Build(*FShablon, SheetOf(ParamTavka))) {
             cache.insert(key, built);
             documents.insert(key, TJournalTemplate{shablon, ShablonDocumentBytes(*FShablon, ParamTavka, false, *FParams,
-                                                                                      FOptionProgram->ExePath())});
+                                                                                      FOptionProgram->ExePath()),
+                                                            {}});
         }
     }
     for (int i = 0; i < FPrintQueue.Count(); ++i) {
