@@ -54,7 +54,9 @@ int ExitStatus(const TTavkaWorkspace::TCommandResult& result)
         // A sheet too small only stops an interactive run; batch runs are
         // silent, log it and print.
         case TTavkaWorkspace::prPageTooSmall:
-            return 4;
+            // (A data file that could not be read leaves the label's
+            // parameters missing: the file is the cause.)
+            return result.FileProblems ? 3 : 4;
         case TTavkaWorkspace::prNothingToPrint:
             return result.FileProblems ? 3 : 7;
         case TTavkaWorkspace::prPrinted:

@@ -147,10 +147,12 @@ void TTavkaWorkspace::ActionShowErrorDataExecute(bool beforePrint)
     FIsNarrowBarcode = false;
     FDataErrorsFound = false;
     FDataCheckFailed = false;
+    FParamMissing = false;
     FErrorRecords.assign(static_cast<size_t>(FTable->RecordCount()), 0);
     bool errors = false;
     FTable->SetUpdatingControls(true);
     if (CheckParamInLabel()) {
+        FParamMissing = true;
         FTable->SetUpdatingControls(false);
         return;
     }
@@ -448,6 +450,14 @@ bool TTavkaWorkspace::GetIsErrorExists()
         }
     }
     ActionShowErrorDataExecute(true);
+    // A parameter the label uses is missing from the data: every label
+    // would print with blank fields and barcodes that cannot be made. The
+    // person was told and nothing is printed; a host's silent print goes
+    // on as it always has (the log says why), a batch run stops.
+    if (FParamMissing && (!FSilentMode || !FInteractive)) {
+        emit WorkWindowRequested(1);
+        return true;
+    }
     if (FDataCheckFailed) {
         emit WorkWindowRequested(1);
         return true;

@@ -222,6 +222,8 @@ public:
     // finish (a value that cannot be computed): printing must not go on.
     bool FDataErrorsFound = false;
     bool FDataCheckFailed = false;
+    // The last check found a parameter the label uses missing.
+    bool FParamMissing = false;
     // The records the last check found errors in (by record index), and
     // whether the person chose to print the others (for one run).
     std::vector<char> FErrorRecords;

@@ -250,8 +250,13 @@ TEST_F(ProcessTest, BatchModeSaysWhatWentWrong)
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + tvx,
           QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
          4, {QStringLiteral("'x' is not a valid integer value")}},
-        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/PRINT_NEXT"), QStringLiteral("/EX_PDF=") + pdf},
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
+          QStringLiteral("/PRINT_NEXT"), QStringLiteral("/EX_PDF=") + pdf},
          7, {QStringLiteral("Нечего печатать")}},
+        // The shipped label with data that lacks its parameters: blank
+        // labels with barcodes that cannot be made are not printed.
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
+         4, {QStringLiteral("Не найден параметр Номер заказа")}},
         // Where to print, but no print asked for.
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SILENT"), QStringLiteral("/EX_PDF=") + pdf},
          7, {QStringLiteral("нет команды печати")}},
