@@ -371,6 +371,8 @@ TEST_F(TDesignerTest, APreviewOrPageSetupKeepsTheUnsavedLabel)
     });
     Window->Action(QStringLiteral("ActionEditPage"))->trigger();
     EXPECT_FALSE(Window->isWindowModified()) << "saved with the page";
+    EXPECT_TRUE(Window->findChild<QLabel*>(QStringLiteral("DesignerStatus"))->text().contains(QStringLiteral("записаны в шаблон")))
+        << "and said";
     const QByteArray onDisk = ReadTestFile(file);
     EXPECT_NE(onDisk, before);
 

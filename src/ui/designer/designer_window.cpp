@@ -24,6 +24,7 @@
 #include "workspace/tavka_workspace.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -649,10 +650,14 @@ void TDesignerWindow::PageChanged(bool saved)
     FScene->Rebuild();
     RefreshVariables();
     SelectionChanged();
-    if (saved)
+    if (saved) {
         FUndo->setClean();
-    else
+        // Written at once: said, since no save question will come for it.
+        FStatus->setText(FStatus->text() + QStringLiteral("   ") +
+                         _("Параметры страницы записаны в шаблон %s", {QFileInfo(ShablonFile()).fileName()}));
+    } else {
         FUndo->resetClean();
+    }
 }
 
 void TDesignerWindow::RefreshVariables()
