@@ -483,6 +483,10 @@ TEST_F(TDesignerTest, TheLabelSizeIsSetInPageSetupAndTheInspector)
     ASSERT_EQ(Seen.size(), 3) << Seen.join(u'|').toStdString();
     EXPECT_TRUE(Seen[0].contains(QStringLiteral("не помещается"))) << Seen[0].toStdString();
     EXPECT_TRUE(Seen[1].contains(QStringLiteral("На тавке 58 × 40 мм за её границами окажутся"))) << Seen[1].toStdString();
+    // Opened again and confirmed as it is: nothing new outside, no question.
+    Answer([](QWidget* dialog) { Press(dialog, "btnOk"); });
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_EQ(Seen.size(), 3) << Seen.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(label->PaperWidth, 58);
     EXPECT_DOUBLE_EQ(label->PaperHeight, 40);
     EXPECT_DOUBLE_EQ(Designer->Scene().sceneRect().width(), label->Width + 2 * MmToUnits(20)) << "the designer follows";

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 TCalibrationDrawing::TCalibrationDrawing(const layout::TTestSheet& sheet, QWidget* parent)
     : QWidget(parent)
     , FSheet(sheet)
@@ -177,10 +179,21 @@ void TCalibrationDialog::ValuesChanged()
     FDrawing->SetCalibration(Calibration());
 }
 
-QString TCalibrationDialog::Refusal() const
+QString TCalibrationDialog::Refusal()
 {
     const layout::TPrintCalibration values = Calibration();
-    return CalibrationRefusal(values.OffsetX, values.OffsetY, values.ScaleX, values.ScaleY);
+    const QString refusal = CalibrationRefusal(values.OffsetX, values.OffsetY, values.ScaleX, values.ScaleY);
+    // The box to correct gets the focus, its value selected.
+    for (QDoubleSpinBox* box : {FOffsetX, FOffsetY, FScaleX, FScaleY}) {
+        const bool offset = box == FOffsetX || box == FOffsetY;
+        const double value = box->value();
+        if (offset ? std::fabs(value) > kMaxOffsetMm : value < kMinScale || value > kMaxScale) {
+            box->setFocus();
+            box->selectAll();
+            break;
+        }
+    }
+    return refusal;
 }
 
 bool TCalibrationDialog::PrintTestSheet()

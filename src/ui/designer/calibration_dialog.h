@@ -50,8 +50,9 @@ public:
     void accept() override;
 
 private:
-    // Why the values entered cannot be taken; empty when they can.
-    QString Refusal() const;
+    // Why the values entered cannot be taken (the box at fault gets the
+    // focus); empty when they can.
+    QString Refusal();
     void ShowPrinter();
     void ValuesChanged();
 

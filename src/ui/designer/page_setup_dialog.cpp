@@ -68,6 +68,8 @@ QLineEdit* MillimetreField(QGridLayout* grid, int row, const QString& caption, c
 TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, double labelHeightMm, QWidget* parent)
     : QDialog(parent)
     , FModel(current, labelWidthMm, labelHeightMm)
+    , FInitialLabelWidth(labelWidthMm)
+    , FInitialLabelHeight(labelHeightMm)
 {
     setObjectName(QStringLiteral("frmPageSetup"));
     setWindowTitle(_("Параметры страницы"));
@@ -376,7 +378,11 @@ void TfrmPageSetup::accept()
     // A smaller label (a stock chosen, a size typed) may leave objects of
     // the layout outside it, which stops every print until they are moved:
     // said now, while the person can still keep the old size.
-    const QStringList outside = ObjectsOutside(FModel.LabelWidthMm(), FModel.LabelHeightMm());
+    // (Only what the new size leaves outside: objects already beyond the
+    // label are the designer's matter, and an unchanged size asks nothing.)
+    QStringList outside = ObjectsOutside(FModel.LabelWidthMm(), FModel.LabelHeightMm());
+    for (const QString& before : ObjectsOutside(FInitialLabelWidth, FInitialLabelHeight))
+        outside.removeAll(before);
     if (!outside.isEmpty() &&
         !TDialogs::MsgDlgYesNo(_("На тавке %s × %s мм за её границами окажутся: %s. Их нужно будет передвинуть, иначе тавки не напечатаются. Применить этот размер?",
                                  {FLabelWidth->text(), FLabelHeight->text(), outside.join(QStringLiteral(", "))}),

@@ -60,6 +60,8 @@ private:
     QStringList ObjectsOutside(double widthMm, double heightMm) const;
 
     TTavkaWorkspace* FWorkspace = nullptr;
+    double FInitialLabelWidth = 0;
+    double FInitialLabelHeight = 0;
     QComboBox* FSizes = nullptr;
     QLineEdit* FWidth = nullptr;
     QLineEdit* FHeight = nullptr;
