@@ -15,6 +15,7 @@
 #include "workspace/journal_reprint.h"
 #include "workspace/tavka_workspace.h"
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
@@ -248,8 +249,11 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     FZoomBox->addItem(_("По ширине"), -2);
     for (int percent : {25, 50, 75, 100, 150, 200, 300})
         FZoomBox->addItem(QStringLiteral("%1%").arg(percent), percent);
+    FZoomBox->view()->setMinimumWidth(FZoomBox->view()->sizeHintForColumn(0) + 2 * FZoomBox->view()->frameWidth() + 8);
     toolbar->addWidget(FZoomBox);
     connect(FZoomBox, &QComboBox::activated, this, [this](int index) {
+        // A mode's name longer than the box shows its beginning.
+        FZoomBox->lineEdit()->setCursorPosition(0);
         const int value = FZoomBox->itemData(index).toInt();
         if (value == -1)
             FCanvas->SetZoomMode(TPreviewCanvas::zmFitPage);
