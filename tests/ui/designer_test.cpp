@@ -700,6 +700,11 @@ TEST_F(TDesignerTest, APageSetupComesFromTheStockCatalogue)
         // Opened again on that setup, the list names the stock.
         TfrmPageSetup again(setup.Model().Accept(), setup.Model().LabelWidthMm(), setup.Model().LabelHeightMm(), Window.get());
         EXPECT_EQ(again.findChild<QComboBox*>(QStringLiteral("cbStocks"))->currentText(), QStringLiteral("Термолента 58 × 40 мм"));
+        // A number changed: the stock's name goes.
+        auto* width = again.findChild<QLineEdit*>(QStringLiteral("LabelWidthE"));
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("56"));
+        EXPECT_EQ(again.findChild<QComboBox*>(QStringLiteral("cbStocks"))->currentIndex(), -1);
     }
 
     // Typing part of a name offers the stocks holding it; a size typed

@@ -216,6 +216,19 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
         FModel.TypeHeight(text);
         FSizes->setCurrentIndex(FModel.SizeIndex);
     });
+    // A stock still named after its numbers were changed would mislead.
+    auto forgetStock = [this] {
+        const int index = FStocks->currentIndex();
+        if (index < 0 || index >= static_cast<int>(FCatalogue.size()))
+            return;
+        TakeFields();
+        if (!FModel.Matches(PageSetupOf(FCatalogue[static_cast<size_t>(index)])))
+            FStocks->setCurrentIndex(-1);
+    };
+    for (QLineEdit* edit : {FWidth, FHeight, FMargins[0], FMargins[1], FMargins[2], FMargins[3], FDx, FDy, FLabelWidth, FLabelHeight})
+        connect(edit, &QLineEdit::textEdited, this, forgetStock);
+    connect(FSizes, &QComboBox::activated, this, forgetStock);
+    connect(FPortrait, &QRadioButton::toggled, this, forgetStock);
 }
 
 void TfrmPageSetup::FillFromModel()
