@@ -54,7 +54,9 @@ void TCalibrationDrawing::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(160, 160, 160), 0, Qt::DashLine));
     for (const QRectF& label : labels)
         painter.drawRect(label);
-    // ...and where the calibrated printer will print them.
+    // ...and where the calibrated printer will print them (what falls off
+    // the paper is not printed).
+    painter.setClipRect(QRectF(QPointF(0, 0), paper));
     painter.translate(FCalibration.OffsetX, FCalibration.OffsetY);
     painter.scale(FCalibration.ScaleX / 100.0, FCalibration.ScaleY / 100.0);
     painter.setPen(QPen(QColor(0, 70, 200), 0));
