@@ -113,6 +113,15 @@ TEST(Spreadsheets, WorkbooksWithSeveralSheetsAndDamagedOnes)
     QString why;
     EXPECT_FALSE(tooLong.Read(tall, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("1000000"))) << why.toStdString();
+
+    // More than the memory there is to read it: refused before the import.
+    TWorkbook tooBig;
+    tooBig.SetMemoryLimit(100);
+    EXPECT_FALSE(tooBig.Read(two, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("МБ памяти"))) << why.toStdString();
+    EXPECT_EQ(tooBig.SheetCount(), 0);
+    tooBig.SetMemoryLimit(1024 * 1024);
+    EXPECT_TRUE(tooBig.Read(two, &why)) << why.toStdString();
 }
 
 TEST(Spreadsheets, AnOdsSheetGivesTheTextsItShows)

@@ -4,6 +4,7 @@
 #include "number_format.h"
 #include "sheet_data.h"
 #include "domain/common/system_locale.h"
+#include "domain/common/system_memory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -586,6 +587,38 @@ std::vector<TInlineCell> InlineStrings(const QByteArray& bytes)
     return found;
 }
 
+// The memory reading the workbook takes: its sheets' XML uncompressed,
+// times what the import was measured to hold per byte of it (100,000 rows
+// x 74 columns: 2.2 x the sheet for .xlsx, 5.6 x the content for .ods).
+qint64 MemoryToRead(const QByteArray& bytes, bool ods)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    if (!source)
+        return 0;
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_source_free(source);
+        return 0;
+    }
+    qint64 xml = 0;
+    const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+            !(stat.valid & ZIP_STAT_NAME))
+            continue;
+        const std::string_view name(stat.name);
+        const bool sheet = ods ? name == "content.xml"
+                               : (name.starts_with("xl/worksheets/") && name.ends_with(".xml")) || name == "xl/sharedStrings.xml";
+        if (sheet)
+            xml += static_cast<qint64>(std::min<zip_uint64_t>(stat.size, 1ull << 40));
+    }
+    zip_close(archive);
+    return ods ? xml * 6 : xml * 5 / 2;
+}
+
 } // namespace
 
 bool IsWorkbookFile(const QString& path)
@@ -621,6 +654,15 @@ bool TWorkbook::Read(const QString& path, QString* error)
         return fail(_("это не файл электронной таблицы"));
     const std::string_view stream(bytes.constData(), static_cast<size_t>(bytes.size()));
     const bool ods = QFileInfo(path).suffix().compare(QLatin1String("ods"), Qt::CaseInsensitive) == 0;
+    // A workbook that would exhaust the memory is refused before the
+    // import starts: the system would end the program, and with it the
+    // person's unsaved work.
+    const qint64 limit = FMemoryLimit > 0 ? FMemoryLimit : AvailableMemoryBytes();
+    if (const qint64 needed = MemoryToRead(bytes, ods); limit > 0 && needed > limit) {
+        constexpr qint64 kMb = 1024 * 1024;
+        return fail(_("для чтения нужно около %d МБ памяти, а доступно %d МБ; сохраните лист как .csv: он читается с малым запасом",
+                      {(needed + kMb - 1) / kMb, limit / kMb}));
+    }
     try {
         TFactory factory(*FData);
         if (ods) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -24,8 +25,11 @@ public:
     TWorkbook& operator=(const TWorkbook&) = delete;
 
     // False with the reason (in the interface language) when the file is
-    // not a workbook of its kind, is damaged or encrypted, or too large.
+    // not a workbook of its kind, is damaged or encrypted, or too large:
+    // longer than kMaxSheetRows, or needing more memory to read than the
+    // limit (by default what the system has available).
     bool Read(const QString& path, QString* error);
+    void SetMemoryLimit(qint64 bytes) { FMemoryLimit = bytes; }
 
     int SheetCount() const;
     QString SheetName(int sheet) const;
@@ -44,6 +48,7 @@ public:
 
 private:
     std::unique_ptr<TData> FData;
+    qint64 FMemoryLimit = 0; // 0: the system's available memory
 };
 
 // Whether a file is a workbook this reader takes, by its extension.
