@@ -689,7 +689,9 @@ TEST_F(TDesignerTest, APageSetupComesFromTheStockCatalogue)
     ASSERT_NE(stocks, nullptr);
     const int roll = stocks->findText(QStringLiteral("Термолента 58 × 40 мм"));
     ASSERT_GE(roll, 0);
+    stocks->setCurrentIndex(roll);
     setup.ChooseStock(roll);
+    EXPECT_EQ(stocks->currentIndex(), roll) << "the chosen stock stays named";
     auto text = [&setup](const char* name) { return setup.findChild<QLineEdit*>(QString::fromLatin1(name))->text(); };
     EXPECT_EQ(text("LabelWidthE"), QStringLiteral("58"));
     EXPECT_EQ(text("LabelHeightE"), QStringLiteral("40"));

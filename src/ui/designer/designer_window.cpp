@@ -24,10 +24,10 @@
 #include "workspace/tavka_workspace.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -219,7 +219,7 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     // A stock still named after its numbers were changed would mislead.
     auto forgetStock = [this] {
         const int index = FStocks->currentIndex();
-        if (index < 0 || index >= static_cast<int>(FCatalogue.size()))
+        if (FFilling || index < 0 || index >= static_cast<int>(FCatalogue.size()))
             return;
         TakeFields();
         if (!FModel.Matches(PageSetupOf(FCatalogue[static_cast<size_t>(index)])))
