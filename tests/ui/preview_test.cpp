@@ -7,6 +7,7 @@
 #include "layout/print_layout.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -53,6 +54,10 @@ TEST_F(TPreviewTest, NavigationAndZoom)
     const double fitWidth = canvas.Zoom();
     canvas.SetZoomMode(TPreviewCanvas::zmFitPage);
     EXPECT_LT(canvas.Zoom(), fitWidth) << "a whole A4 page is smaller than its width";
+    // The narrow zoom box shows the percent; the mode is in its tooltip.
+    auto* zoomBox = preview.findChild<QComboBox*>(QStringLiteral("PreviewZoom"));
+    EXPECT_EQ(zoomBox->currentText(), QStringLiteral("%1%").arg(qRound(canvas.Zoom() * 100)));
+    EXPECT_TRUE(zoomBox->toolTip().contains(QStringLiteral("Страница целиком"))) << zoomBox->toolTip().toStdString();
     QWheelEvent wheel(QPointF(50, 50), canvas.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     const double before = canvas.Zoom();

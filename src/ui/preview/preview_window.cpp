@@ -252,8 +252,6 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     FZoomBox->view()->setMinimumWidth(FZoomBox->view()->sizeHintForColumn(0) + 2 * FZoomBox->view()->frameWidth() + 8);
     toolbar->addWidget(FZoomBox);
     connect(FZoomBox, &QComboBox::activated, this, [this](int index) {
-        // A mode's name longer than the box shows its beginning.
-        FZoomBox->lineEdit()->setCursorPosition(0);
         const int value = FZoomBox->itemData(index).toInt();
         if (value == -1)
             FCanvas->SetZoomMode(TPreviewCanvas::zmFitPage);
@@ -374,12 +372,17 @@ void TPreviewWindow::PageChanged(int page)
 
 void TPreviewWindow::ZoomChanged(double zoom)
 {
+    // The box shows the zoom in percent; a fitting mode (its name longer
+    // than the box) is named in the tooltip.
+    int mode = -1;
     if (FCanvas->ZoomMode() == TPreviewCanvas::zmFitPage)
-        FZoomBox->setCurrentIndex(0);
+        mode = 0;
     else if (FCanvas->ZoomMode() == TPreviewCanvas::zmFitWidth)
-        FZoomBox->setCurrentIndex(1);
-    else
-        FZoomBox->setEditText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
+        mode = 1;
+    if (mode >= 0)
+        FZoomBox->setCurrentIndex(mode);
+    FZoomBox->setEditText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
+    FZoomBox->setToolTip(mode >= 0 ? _("Масштаб: %s", {FZoomBox->itemText(mode)}) : _("Масштаб"));
 }
 
 // ---- search and the record of a label -------------------------------------------------------
