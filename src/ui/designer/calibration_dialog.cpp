@@ -80,7 +80,8 @@ QDoubleSpinBox* Field(QWidget* parent, const char* name, double low, double high
     box->setSingleStep(0.1);
     box->setSuffix(suffix);
     box->setAccessibleName(accessible);
-    box->setKeyboardTracking(false);
+    // The drawing follows the typing.
+    box->setKeyboardTracking(true);
     return box;
 }
 
