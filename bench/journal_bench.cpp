@@ -20,7 +20,6 @@
 #include "workspace/tavka_workspace.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -42,17 +41,6 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
-}
-
-void WriteData(const QString& path, int records)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("\xEF\xBB\xBF");
-    file.write((TFurnitureData::ColumnNames().join(u'\t') + QStringLiteral("\r\n")).toUtf8());
-    TFurnitureData data;
-    for (int r = 0; r < records; ++r)
-        file.write((data.NextRecord().join(u'\t') + QStringLiteral("\r\n")).toUtf8());
 }
 
 // One silent PDF run of the loaded data; its wall time.
@@ -202,7 +190,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString postgres = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
-    WriteData(folder.path() + QStringLiteral("/orders.tav"), 10000);
+    WriteFurnitureLabelFile(folder.path() + QStringLiteral("/orders.tav"), 10000);
     RunCost(folder.path(), folder.path() + QStringLiteral("/journal.sqlite"), "sqlite", rounds);
     if (!postgres.isEmpty())
         RunCost(folder.path(), postgres, "postgresql", rounds);

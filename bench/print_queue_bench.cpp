@@ -12,7 +12,6 @@
 #include "workspace/tavka_workspace.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -27,15 +26,7 @@ int main(int argc, char** argv)
 
     constexpr int kLabels = 10000;
     const QString dataPath = folder.path() + QStringLiteral("/orders.tav");
-    {
-        QFile file(dataPath);
-        file.open(QIODevice::WriteOnly);
-        file.write("\xEF\xBB\xBF");
-        file.write((TFurnitureData::ColumnNames().join(u'\t') + QStringLiteral("\r\n")).toUtf8());
-        TFurnitureData data;
-        for (int r = 0; r < kLabels; ++r)
-            file.write((data.NextRecord().join(u'\t') + QStringLiteral("\r\n")).toUtf8());
-    }
+    WriteFurnitureLabelFile(dataPath, kLabels);
 
     TQuietUserInterface ui;
     TTavkaWorkspace workspace(ui);

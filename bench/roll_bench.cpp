@@ -13,7 +13,6 @@
 #include "domain/table/data_table.h"
 #include "workspace/tavka_workspace.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -76,17 +75,7 @@ int main(int argc, char** argv)
     const QString printer = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     const QString data = folder.path() + QStringLiteral("/orders.tav");
-    {
-        QFile file(data);
-        file.open(QIODevice::WriteOnly);
-        file.write("\xEF\xBB\xBF");
-        file.write((TFurnitureData::ColumnNames().join(u'\t') + QStringLiteral("\r\n")).toUtf8());
-        TFurnitureData furniture;
-        for (int r = 0; r < labels; ++r) {
-            QStringList record = furniture.NextRecord();
-            file.write((record.join(u'\t') + QStringLiteral("\r\n")).toUtf8());
-        }
-    }
+    WriteFurnitureLabelFile(data, labels);
     TQuietUserInterface ui;
     TTavkaWorkspace workspace(ui);
     workspace.LoadParamTavka();
