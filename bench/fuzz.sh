@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fuzzes the file readers with libFuzzer (clang, AddressSanitizer).
 # Usage: bench/fuzz.sh [seconds per target, default 300] [target ...]
-# Targets: label_data dbase template tsb command range_filter zip pdf_join. Findings go to build-fuzz/findings/<target>/.
+# Targets: label_data dbase template tsb command range_filter zip pdf_join xlsx ods. Findings go to build-fuzz/findings/<target>/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(label_data dbase template tsb command range_filter zip pdf_join)
+[ ${#targets[@]} -gt 0 ] || targets=(label_data dbase template tsb command range_filter zip pdf_join xlsx ods)
 build="$root/build-fuzz"
 
 "$root/scripts/setup.sh"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every system package the build, the program and the tests need.
+# Installs every system package the build and the program need, and with
+# --tests those the tests need too.
 # Idempotent and quick when everything is present already.
 set -euo pipefail
 
@@ -7,7 +8,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config gettext
   # libraries
-  qt6-base-dev libxcb1-dev libzint-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev libqpdf-dev libcups2-dev liborcus-dev
+  qt6-base-dev libxcb1-dev libzint-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev libqpdf-dev libcups2-dev libxml2-dev
   # TIFF images, and the metric-compatible stand-ins for Arial and friends
   qt6-image-formats-plugins fonts-liberation2
   # Qt's own dialogs (file, font, colour, print) in the interface language
@@ -22,6 +23,12 @@ packages=(
   # fonts with Cyrillic glyphs
   fonts-dejavu-core
 )
+
+# Only the tests need these (scripts/setup.sh --tests): the programs whose
+# spreadsheets the import is tried against.
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter python3-pandas)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -45,9 +45,13 @@ bool TTavkaWorkspace::ReadSheetFile(const QString& path, QByteArray& bytes, QStr
 
     TWorkbook workbook;
     QString reason;
-    if (!FUI.RunLongWork(title, [&](const TUserInterface::TWorkProgress&) { return workbook.Read(path, &reason); })) {
-        if (error)
+    if (!FUI.RunLongWork(title, [&](const TUserInterface::TWorkProgress& progress) { return workbook.Read(path, &reason, progress); })) {
+        if (workbook.Cancelled()) {
+            if (cancelled)
+                *cancelled = true;
+        } else if (error) {
             *error = reason;
+        }
         return false;
     }
     int sheet = 0;
@@ -78,7 +82,8 @@ bool TTavkaWorkspace::ReadSheetFile(const QString& path, QByteArray& bytes, QStr
     }
     TSheetDataWriter writer;
     writer.HeaderName = TableColumnName;
-    workbook.WriteRows(sheet, writer);
+    if (!workbook.WriteRows(sheet, writer, error))
+        return false;
     if (!writer.HasHeader()) {
         if (error)
             *error = _("на листе «%s» нет ни одной строки", {workbook.SheetName(sheet)});

@@ -8,6 +8,9 @@
 #include "support/test_environment.h"
 
 #include <QDate>
+#include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,197 @@ TEST(Spreadsheets, AnOdsSheetGivesTheTextsItShows)
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front(), (QStringList{"Деталь", "Длина", "Дата"}));
     EXPECT_EQ(rows.back(), (QStringList{"007", "600", TSystemLocale::ShortDate(QDate(2023, 3, 15))}));
+}
+
+// The column letters of a zero-based column ("A", "XFD").
+QByteArray ColumnLetters(qint64 column)
+{
+    QByteArray name;
+    for (qint64 c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(static_cast<char>('A' + (c - 1) % 26));
+    return name;
+}
+
+QStringList WrittenLines(const TWorkbook& workbook, int sheet, QString* error = nullptr)
+{
+    TSheetDataWriter writer;
+    QString why;
+    const bool written = workbook.WriteRows(sheet, writer, &why);
+    if (error)
+        *error = why;
+    if (!written)
+        return {};
+    QStringList lines = QString::fromUtf8(writer.Take().mid(3)).split(QStringLiteral("\r\n"));
+    lines.removeAll(QString());
+    return lines;
+}
+
+TEST(Spreadsheets, PartsAreFoundHoweverTheRelationshipsNameThem)
+{
+    // openpyxl and pandas name parts from the package root, others relative
+    // to the workbook's folder, some through ".." or in other letter case.
+    for (const QByteArray& base : {QByteArray(), QByteArray("/xl/"), QByteArray("../xl/"), QByteArray("./../XL/"),
+                                  QByteArray("/XL/Worksheets/../")}) {
+        SCOPED_TRACE(base.constData());
+        const QString path = TTestEnvironment::TempFolder() + QStringLiteral("/names.xlsx");
+        WriteXlsx(path,
+                  {{"Детали", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" s=\"1\"><v>564</v></c></row>", {}}},
+                  {QStringLiteral("Деталь"), QStringLiteral("Длина"), QStringLiteral("Полка")}, {},
+                  "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/>", base);
+        TWorkbook workbook;
+        QString error;
+        ASSERT_TRUE(workbook.Read(path, &error)) << error.toStdString();
+        EXPECT_EQ(WrittenLines(workbook, 0), (QStringList{"Деталь\tДлина", "Полка\t564,00"}));
+    }
+}
+
+TEST(Spreadsheets, RepeatedOdsRowsAndCellsAreEachThere)
+{
+    const QString path = TTestEnvironment::TempFolder() + QStringLiteral("/repeated.ods");
+    const QByteArray cell = "<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>";
+    auto text = [&cell](const char* value) { return QByteArray(cell).replace("%1", value); };
+    WriteOds(path, {},
+             "<table:table table:name=\"Детали\">"
+             "<table:table-column table:number-columns-repeated=\"16384\"/>"
+             "<table:table-row>" + text("Деталь") + text("Код") + text("Код 2") + "</table:table-row>"
+             "<table:table-row table:number-rows-repeated=\"3\">" + text("Полка") +
+             "<table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"float\" office:value=\"7\"><text:p>7</text:p></table:table-cell>"
+             "<table:table-cell table:number-columns-repeated=\"16381\"/></table:table-row>"
+             "<table:table-row>" + text("Дверь") + "<table:covered-table-cell table:number-columns-repeated=\"2\"><text:p>скрыто</text:p></table:covered-table-cell>"
+             "</table:table-row>"
+             "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"
+             "</table:table>");
+    TWorkbook workbook;
+    QString error;
+    ASSERT_TRUE(workbook.Read(path, &error)) << error.toStdString();
+    EXPECT_EQ(workbook.FilledRows(0), 5);
+    // A merged range's hidden cells show nothing; the repeats at the end
+    // cost nothing.
+    EXPECT_EQ(WrittenLines(workbook, 0),
+              QStringList{"Деталь\tКод\tКод 2"} << "Полка\t7\t7" << "Полка\t7\t7" << "Полка\t7\t7" << "Дверь");
+
+    const QString fits = TTestEnvironment::TempFolder() + QStringLiteral("/fits.ods");
+    WriteOds(fits, {},
+             "<table:table table:name=\"Детали\">"
+             "<table:table-row>" + text("Деталь") + "</table:table-row>"
+             "<table:table-row table:number-rows-repeated=\"5\">" + text("Полка") + "</table:table-row>"
+             "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell table:number-columns-repeated=\"20000000\"/></table:table-row>"
+             "</table:table>");
+    ASSERT_TRUE(workbook.Read(fits, &error)) << error.toStdString();
+    EXPECT_EQ(WrittenLines(workbook, 0).size(), 6);
+}
+
+TEST(Spreadsheets, SmallFilesStaySmall)
+{
+    const QString folder = TTestEnvironment::TempFolder();
+    const QByteArray stringCell = "<table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell>";
+    // One cell far to the right in each of 2,000 rows, under a narrow
+    // header: the far cells are not the table's.
+    QByteArray farRows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Деталь</t></is></c></row>";
+    for (int row = 2; row <= 2001; ++row) {
+        const QByteArray r = QByteArray::number(row);
+        farRows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"XFD" + r + "\"><v>1</v></c></row>";
+    }
+    WriteXlsx(folder + QStringLiteral("/far.xlsx"), {{"Лист", farRows, {}}});
+    TWorkbook far;
+    far.SetMemoryLimit(16 << 20);
+    QString error;
+    ASSERT_TRUE(far.Read(folder + QStringLiteral("/far.xlsx"), &error)) << error.toStdString();
+    const QStringList lines = WrittenLines(far, 0, &error);
+    ASSERT_EQ(lines.size(), 2001) << error.toStdString();
+    EXPECT_EQ(lines.back(), QStringLiteral("2001"));
+
+    // The same far column in the header makes a table 16,384 columns wide:
+    // refused when that does not fit.
+    WriteXlsx(folder + QStringLiteral("/wide.xlsx"),
+              {{"Лист", farRows.replace("<c r=\"A1\" t=\"inlineStr\"><is><t>Деталь</t></is></c>",
+                                        "<c r=\"A1\" t=\"inlineStr\"><is><t>Деталь</t></is></c><c r=\"XFD1\" t=\"inlineStr\"><is><t>Край</t></is></c>"),
+                {}}});
+    TWorkbook wide;
+    wide.SetMemoryLimit(16 << 20);
+    ASSERT_TRUE(wide.Read(folder + QStringLiteral("/wide.xlsx"), &error)) << error.toStdString();
+    EXPECT_TRUE(WrittenLines(wide, 0, &error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("МБ памяти"))) << error.toStdString();
+
+    // Refused at once, naming the sizes.
+    struct TCase
+    {
+        const char* File;
+        std::function<void(const QString&)> Write;
+        const char* Named;
+    };
+    const QByteArray farColumn = ColumnLetters(4999999);
+    const std::vector<TCase> refused{
+        {"column.xlsx",
+         [&](const QString& path) {
+             WriteXlsx(path, {{"Лист", "<row r=\"1\"><c r=\"" + farColumn + "1\"><v>1</v></c></row>", {}}});
+         },
+         "5000000"},
+        {"columns.ods",
+         [&](const QString& path) {
+             WriteOds(path, {},
+                      "<table:table table:name=\"Лист\"><table:table-row>"
+                      "<table:table-cell table:number-columns-repeated=\"20000000\" office:value-type=\"float\" office:value=\"1\"/>"
+                      "</table:table-row></table:table>");
+         },
+         "16384"},
+        {"rows.ods",
+         [&](const QString& path) {
+             WriteOds(path, {}, "<table:table table:name=\"Лист\"><table:table-row table:number-rows-repeated=\"2000000\">" +
+                                    stringCell + "</table:table-row></table:table>");
+         },
+         "1000000"},
+        {"memory.ods",
+         [&](const QString& path) {
+             WriteOds(path, {},
+                      "<table:table table:name=\"Лист\"><table:table-row table:number-rows-repeated=\"900000\">"
+                      "<table:table-cell table:number-columns-repeated=\"16384\" office:value-type=\"float\" office:value=\"1\"/>"
+                      "</table:table-row></table:table>");
+         },
+         "МБ памяти"},
+    };
+    for (const TCase& c : refused) {
+        SCOPED_TRACE(c.File);
+        const QString path = folder + u'/' + QLatin1String(c.File);
+        c.Write(path);
+        EXPECT_LT(QFileInfo(path).size(), 4096);
+        TWorkbook workbook;
+        workbook.SetMemoryLimit(256 << 20);
+        EXPECT_FALSE(workbook.Read(path, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.Named))) << error.toStdString();
+        EXPECT_EQ(workbook.SheetCount(), 0);
+    }
+}
+
+TEST(Spreadsheets, ManySheetsAndFormatsAndAVeryLongFormat)
+{
+    const QString folder = TTestEnvironment::TempFolder();
+    std::vector<TXlsxSheet> sheets;
+    for (int i = 0; i < 10000; ++i)
+        sheets.push_back({"Лист " + QByteArray::number(i), "<row r=\"1\"><c r=\"A1\"><v>" + QByteArray::number(i) + "</v></c></row>", {}});
+    WriteXlsx(folder + QStringLiteral("/sheets.xlsx"), sheets);
+    TWorkbook workbook;
+    QString error;
+    ASSERT_TRUE(workbook.Read(folder + QStringLiteral("/sheets.xlsx"), &error)) << error.toStdString();
+    ASSERT_EQ(workbook.SheetCount(), 10000);
+    EXPECT_EQ(workbook.SheetName(9999), QStringLiteral("Лист 9999"));
+    EXPECT_EQ(WrittenLines(workbook, 9999), QStringList{"9999"});
+
+    // 20,000 formats, each cell format naming its own; and one of a
+    // million decimals, shown with the 30 a spreadsheet shows at most.
+    QByteArray numFmts, cellXfs = "<xf numFmtId=\"0\"/>";
+    for (int i = 0; i < 20000; ++i) {
+        numFmts += "<numFmt numFmtId=\"" + QByteArray::number(164 + i) + "\" formatCode=\"0." + QByteArray(i % 3 + 1, '0') + "\"/>";
+        cellXfs += "<xf numFmtId=\"" + QByteArray::number(164 + i) + "\"/>";
+    }
+    numFmts += "<numFmt numFmtId=\"30000\" formatCode=\"0." + QByteArray(1000000, '0') + "\"/>";
+    cellXfs += "<xf numFmtId=\"30000\"/>";
+    WriteXlsx(folder + QStringLiteral("/formats.xlsx"),
+              {{"Лист", "<row r=\"1\"><c r=\"A1\" s=\"20000\"><v>1.5</v></c><c r=\"B1\" s=\"20001\"><v>1.5</v></c></row>", {}}}, {},
+              numFmts, cellXfs);
+    ASSERT_TRUE(workbook.Read(folder + QStringLiteral("/formats.xlsx"), &error)) << error.toStdString();
+    EXPECT_EQ(WrittenLines(workbook, 0), QStringList{QStringLiteral("1,50\t1,") + QStringLiteral("5") + QString(29, u'0')});
 }
 
 TEST(Spreadsheets, NumberFormats)

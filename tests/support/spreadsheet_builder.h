@@ -24,9 +24,12 @@ inline QByteArray XmlEscaped(const QString& text)
 }
 
 // An .xlsx: shared strings, the number formats (<numFmt> elements) and
-// the cell formats (<xf> elements) as given.
+// the cell formats (<xf> elements) as given. The workbook's relationships
+// name their parts relative to its folder, or from the base given
+// ("/xl/", "../xl/").
 inline void WriteXlsx(const QString& path, const std::vector<TXlsxSheet>& sheets, const QStringList& sharedStrings = {},
-                      const QByteArray& numFmts = {}, const QByteArray& cellXfs = "<xf numFmtId=\"0\"/>")
+                      const QByteArray& numFmts = {}, const QByteArray& cellXfs = "<xf numFmtId=\"0\"/>",
+                      const QByteArray& targetBase = {})
 {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -38,15 +41,15 @@ inline void WriteXlsx(const QString& path, const std::vector<TXlsxSheet>& sheets
                        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
     QByteArray workbook = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>";
     QByteArray workbookRels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                              "<Relationship Id=\"rIdStyles\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
-                              "<Relationship Id=\"rIdStrings\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+                              "<Relationship Id=\"rIdStyles\" Type=\"" + rel + "/styles\" Target=\"" + targetBase + "styles.xml\"/>"
+                              "<Relationship Id=\"rIdStrings\" Type=\"" + rel + "/sharedStrings\" Target=\"" + targetBase + "sharedStrings.xml\"/>";
     std::vector<TCraftedEntry> entries;
     for (size_t i = 0; i < sheets.size(); ++i) {
         const QByteArray n = QByteArray::number(static_cast<int>(i) + 1);
         types += "<Override PartName=\"/xl/worksheets/sheet" + n +
                  ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
         workbook += "<sheet name=\"" + XmlEscaped(QString::fromUtf8(sheets[i].Name)) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        workbookRels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        workbookRels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"" + targetBase + "worksheets/sheet" + n + ".xml\"/>";
         entries.push_back({"xl/worksheets/sheet" + n + ".xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + main +
                                                                    "\"><sheetData>" + sheets[i].SheetData + "</sheetData>" +
                                                                    sheets[i].MergeCells + "</worksheet>"});

@@ -127,7 +127,11 @@ TNumberFormat NumberFormatOf(int builtinId, const QString& code)
         return format;
     const qsizetype point = plain.indexOf(u'.');
     if (point >= 0) {
-        for (qsizetype i = point + 1; i < plain.size() && (plain[i] == u'0' || plain[i] == u'#' || plain[i] == u'?'); ++i)
+        // As many as the spreadsheet programs show at most: a format of a
+        // million zeros would otherwise ask for a million digits.
+        for (qsizetype i = point + 1; i < plain.size() && (plain[i] == u'0' || plain[i] == u'#' || plain[i] == u'?') &&
+                                      format.Decimals < TNumberFormat::kMaxDecimals;
+             ++i)
             ++format.Decimals;
     }
     const QString integer = point >= 0 ? plain.left(point) : plain;

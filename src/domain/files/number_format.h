@@ -13,6 +13,9 @@ struct TNumberFormat
     TKind Kind = General;
     int Decimals = 0;
     bool Thousands = false;
+    bool operator==(const TNumberFormat&) const = default;
+    // Spreadsheets show at most this many decimals.
+    static constexpr int kMaxDecimals = 30;
 };
 
 // The format of a built-in id (Excel's 0-49) or of a code; General for

@@ -18,6 +18,10 @@ void TSheetDataWriter::BeginRow()
 void TSheetDataWriter::AddField(QByteArrayView utf8)
 {
     const int column = FFields++;
+    // The table takes no field past the header's: a far cell of a record
+    // costs nothing.
+    if (FHeader && column >= FHeaderFields)
+        return;
     QByteArray renamed;
     if (!FHeader && HeaderName) {
         const QString name = HeaderName(QString::fromUtf8(utf8).trimmed());
@@ -52,6 +56,8 @@ void TSheetDataWriter::EndRow()
     FBytes += "\r\n";
     if (FHeader)
         ++FRecords;
+    else
+        FHeaderFields = FFields;
     FHeader = true;
 }
 

@@ -11,8 +11,9 @@
 // The rows of a spreadsheet or CSV file turned into a label data file's
 // bytes (UTF-8 with a byte-order mark, tab-separated, CR LF), so that one
 // reader makes the table from every kind of file: the first row holding a
-// text is the header, rows holding none are skipped, and a tab or line
-// break inside a cell becomes a space.
+// text is the header, rows holding none are skipped, fields past the
+// header's last are left out, and a tab or line break inside a cell
+// becomes a space.
 class TSheetDataWriter
 {
 public:
@@ -36,6 +37,7 @@ private:
     std::vector<char> FDropped; // per column, from the header
     qsizetype FRowStart = 0;
     int FFields = 0;  // given in the row
+    int FHeaderFields = 0;
     int FWritten = 0; // written (the dropped ones left out)
     bool FRowFilled = false;
     bool FHeader = false;

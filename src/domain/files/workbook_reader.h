@@ -10,10 +10,12 @@
 
 class TSheetDataWriter;
 
-// Spreadsheet workbooks (.xlsx, .ods) read through liborcus: every sheet's
-// cells kept compactly as the file gives them (numbers with their format,
-// strings, formula results), and given out as the texts a person sees in
-// the spreadsheet. A sheet of more than kMaxSheetRows rows is refused.
+// Spreadsheet workbooks (.xlsx, .ods), streamed out of their files: every
+// sheet's cells kept compactly as the file gives them (numbers with their
+// format, strings, formula results), and given out as the texts a person
+// sees in the spreadsheet. Memory follows the cells, not the file's XML. A
+// sheet of more than kMaxSheetRows rows or wider than 16,384 columns is
+// refused, as is a workbook that would need more memory than there is.
 class TWorkbook
 {
 public:
@@ -28,7 +30,11 @@ public:
     // not a workbook of its kind, is damaged or encrypted, or too large:
     // longer than kMaxSheetRows, or needing more memory to read than the
     // limit (by default what the system has available).
-    bool Read(const QString& path, QString* error);
+    // The progress, when given, hears how far reading got (bytes of the
+    // workbook's XML, done of total) and may answer false to stop it.
+    bool Read(const QString& path, QString* error, const std::function<bool(qint64, qint64)>& progress = {});
+    // Whether the last read stopped because its progress asked to.
+    bool Cancelled() const { return FCancelled; }
     void SetMemoryLimit(qint64 bytes) { FMemoryLimit = bytes; }
 
     int SheetCount() const;
@@ -40,8 +46,10 @@ public:
     // given.
     void ForEachRow(int sheet, const std::function<void(const QStringList&)>& row) const;
     // The same rows straight into a label data file's bytes (texts stay
-    // the UTF-8 they were read as).
-    void WriteRows(int sheet, TSheetDataWriter& writer) const;
+    // the UTF-8 they were read as). False with the reason when the table
+    // they make would need more memory than there is (every record has a
+    // field up to the header's last column).
+    bool WriteRows(int sheet, TSheetDataWriter& writer, QString* error = nullptr) const;
 
     // What the import fills (kept out of this header).
     struct TData;
@@ -49,6 +57,7 @@ public:
 private:
     std::unique_ptr<TData> FData;
     qint64 FMemoryLimit = 0; // 0: the system's available memory
+    bool FCancelled = false;
 };
 
 // Whether a file is a workbook this reader takes, by its extension.

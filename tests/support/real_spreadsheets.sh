@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Writes the parts table of real_spreadsheets.py with every program the
+# spreadsheet tests read files of: openpyxl, XlsxWriter and pandas, then
+# LibreOffice Calc (a Russian desktop: .ods, .xlsx, .csv) and Gnumeric
+# (.ods, .xlsx) save it again. A program that is missing fails the run.
+set -euo pipefail
+folder="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$folder"
+for tool in /usr/bin/python3 soffice ssconvert; do
+  command -v "$tool" >/dev/null || { echo "real_spreadsheets: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+/usr/bin/python3 "$here/real_spreadsheets.py" "$folder"
+
+profile="$(mktemp -d)"
+trap 'rm -rf "$profile"' EXIT
+calc() {
+  LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 soffice --headless --norestore -env:UserInstallation="file://$profile" \
+    --convert-to "$1" --outdir "$profile/out" "$folder/openpyxl.xlsx" >/dev/null 2>&1
+  mv "$profile/out/openpyxl.$2" "$folder/libreoffice.$2"
+}
+calc ods ods
+calc xlsx xlsx
+# As a Russian desktop writes it: ";" between fields, UTF-8, cells as shown.
+calc 'csv:Text - txt - csv (StarCalc):59,34,76,1,,1049,false,true,true' csv
+
+ssconvert "$folder/openpyxl.xlsx" "$folder/gnumeric.ods" >/dev/null 2>&1
+ssconvert "$folder/openpyxl.xlsx" "$folder/gnumeric.xlsx" >/dev/null 2>&1
+ls "$folder"
