@@ -181,18 +181,21 @@ TEST(Spreadsheets, PartsAreFoundHoweverTheRelationshipsNameThem)
     // openpyxl and pandas name parts from the package root, others relative
     // to the workbook's folder, some through ".." or in other letter case.
     for (const QByteArray& base : {QByteArray(), QByteArray("/xl/"), QByteArray("../xl/"), QByteArray("./../XL/"),
-                                  QByteArray("/XL/Worksheets/../")}) {
+                                  QByteArray("/XL/Worksheets/../"), QByteArray("/xl/%77orksheets/../")}) {
         SCOPED_TRACE(base.constData());
         const QString path = TTestEnvironment::TempFolder() + QStringLiteral("/names.xlsx");
+        // Characters XML cannot hold are written "_xHHHH_" ("_x005F_" the
+        // underscore itself).
         WriteXlsx(path,
-                  {{"Детали", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
-                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" s=\"1\"><v>564</v></c></row>", {}}},
-                  {QStringLiteral("Деталь"), QStringLiteral("Длина"), QStringLiteral("Полка")}, {},
-                  "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/>", base);
+                  {{"Детали", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>3</v></c></row>"
+                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" s=\"1\"><v>564</v></c><c r=\"C2\" t=\"s\"><v>4</v></c></row>", {}}},
+                  {QStringLiteral("Деталь"), QStringLiteral("Длина"), QStringLiteral("Полка"), QStringLiteral("Заметка"),
+                   QStringLiteral("а_x000D__x000A_б_x005F_x0041_")},
+                  {}, "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/>", base);
         TWorkbook workbook;
         QString error;
         ASSERT_TRUE(workbook.Read(path, &error)) << error.toStdString();
-        EXPECT_EQ(WrittenLines(workbook, 0), (QStringList{"Деталь\tДлина", "Полка\t564,00"}));
+        EXPECT_EQ(WrittenLines(workbook, 0), (QStringList{"Деталь\tДлина\tЗаметка", "Полка\t564,00\tа  б_x0041_"}));
     }
 }
 
