@@ -132,6 +132,27 @@ TEST_F(DataFilesTest, HeaderAndRecordLines)
     EXPECT_EQ(Table().Column(Table().ColumnCount() - 1)->Caption, QStringLiteral("№"));
 }
 
+// Blank lines (empty, blanks and TABs, fields only beyond the header) give
+// no record and take no room: the columns hold what the records need.
+TEST_F(DataFilesTest, BlankLinesTakeNoRoom)
+{
+    QByteArray bytes = Utf8Bom("A\tB\tC\tD\tE\tF\tG\tH\tI\tJ\r\n");
+    const char* blanks[] = {"\r\n", "\n", "\r", " \t \t\r\n", "\t\t\t\t\t\t\t\t\t\t\tbeyond\n"};
+    for (int i = 0; i < 200000; ++i) {
+        bytes += blanks[i % std::size(blanks)];
+        if (i % 80000 == 0)
+            bytes += "1\t2\t3\t4\t5\t6\t7\t8\t9\t" + QByteArray::number(i) + "\r\n";
+    }
+    ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("blank.tav"), bytes)));
+    EXPECT_EQ(Records(), QStringList({"1|2|3|4|5|6|7|8|9|0#1", "1|2|3|4|5|6|7|8|9|80000#1", "1|2|3|4|5|6|7|8|9|160000#1"}));
+    for (int c = 0; c < Table().ColumnCount(); ++c) {
+        const TDataColumn* column = Table().Column(c);
+        if (column->IsStored()) {
+            EXPECT_LE(column->Cells().Capacity(), 16u) << column->Caption.toStdString();
+        }
+    }
+}
+
 // A host rewrites its data file while it loads (truncates it and writes it
 // again, over and over): a load gives the records there were or an error,
 // never ends the program.
