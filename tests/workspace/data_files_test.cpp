@@ -153,6 +153,36 @@ TEST_F(DataFilesTest, BlankLinesTakeNoRoom)
     }
 }
 
+// A wide header: every name checked against the parameters there are
+// (ASCII letters without regard to case), the repeated ones skipped, each
+// column as wide as its caption.
+TEST_F(DataFilesTest, AWideHeaderMakesAColumnPerNewName)
+{
+    Workspace->Params().SetConstantParamAsText(QStringLiteral("Const=1\r\n"));
+    QStringList names;
+    QStringList expected;
+    for (int i = 0; i < 30000; ++i) {
+        const QString name = i % 3 == 2 ? QStringLiteral("Кол%1COL%1").arg(i - 1) : QStringLiteral("Кол%1col%1").arg(i);
+        names.append(name);
+        if (i % 3 != 2)
+            expected.append(name);
+    }
+    names.append(QStringLiteral("const"));
+    names.append(QStringLiteral("кОЛ0col0"));
+    expected.append(QStringLiteral("кОЛ0col0")); // Cyrillic letters compare exactly
+    QByteArray bytes = "\xEF\xBB\xBF" + names.join(u'\t').toUtf8() + "\r\n";
+    bytes += "x\r\n";
+    ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("wide.tav"), bytes)));
+    EXPECT_EQ(DataNames(), expected);
+    EXPECT_EQ(Table().RecordCount(), 1);
+    EXPECT_EQ(Workspace->Params().ParamByName(QStringLiteral("КОЛ3COL3")), nullptr);
+    EXPECT_EQ(Workspace->Params().ParamByName(QStringLiteral("Кол3COL3"))->Name(), QStringLiteral("Кол3col3"));
+    const TDataColumn* last = Table().FindColumnByName(expected.back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Width, 8 * expected.back().size());
+    EXPECT_EQ(Table().Column(Table().ColumnCount() - 1)->Caption, QStringLiteral("№"));
+}
+
 // A host rewrites its data file while it loads (truncates it and writes it
 // again, over and over): a load gives the records there were or an error,
 // never ends the program.

@@ -8,6 +8,7 @@
 #include "../table/bulk_column_writer.h"
 #include "../table/data_table.h"
 
+#include <QHash>
 #include <QStringDecoder>
 
 #include <climits>
@@ -104,15 +105,15 @@ QString CopiesText(QByteArrayView bytes)
 
 void SetColumnWidths(TDataTable& table, const std::vector<std::unique_ptr<TBulkColumnWriter>>& writers)
 {
+    QHash<const TDataColumn*, int> longest;
+    longest.reserve(static_cast<qsizetype>(writers.size()));
+    for (const auto& writer : writers)
+        longest.insert(writer->Column(), writer->LongestText());
     for (int i = 0; i < table.ColumnCount(); ++i) {
         TDataColumn* column = table.Column(i);
-        int longest = 0;
-        for (const auto& writer : writers) {
-            if (writer->Column() == column)
-                longest = writer->LongestText();
-        }
+        const int valueLength = longest.value(column, 0);
         const int captionLength = static_cast<int>(column->Caption.size());
-        column->Width = captionLength > longest ? 8 * captionLength : static_cast<int>(6.6 * longest);
+        column->Width = captionLength > valueLength ? 8 * captionLength : static_cast<int>(6.6 * valueLength);
     }
 }
 
