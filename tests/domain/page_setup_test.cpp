@@ -159,6 +159,35 @@ TPlaced Placed(const TPageSetupModel& model)
 
 } // namespace
 
+// A page setup whose sheet would take more than 10,000 labels is refused
+// (the calibration's test sheet lists every position), counted as the
+// print places them.
+TEST(PageSetup, SheetsOfMoreThanTenThousandLabelsAreRefused)
+{
+    struct Case { int Width, Height; const char* LabelWidth; const char* LabelHeight; bool Refused; };
+    const Case cases[] = {
+        {2000, 2000, "1", "1", true},   // 1 mm labels on a 2 m sheet
+        {210, 297, "1", "1", true},
+        {210, 297, "2", "1,4", true},  // 55 x 214
+        {210, 297, "2", "1,5", false}, // 55 x 178
+        {210, 297, "80", "50", false},
+        {2100, 10000, "1000", "1", true}, // two columns, ten thousand rows
+    };
+    for (const Case& c : cases) {
+        TPageSetupModel model(Sheet(256, c.Width, c.Height), 80, 50);
+        model.LabelWidthText = QString::fromLatin1(c.LabelWidth);
+        model.LabelHeightText = QString::fromLatin1(c.LabelHeight);
+        const QString refusal = model.Refusal();
+        const int perSheet = Placed(model).PerSheet;
+        EXPECT_EQ(!refusal.isEmpty(), c.Refused) << c.LabelWidth << " x " << c.LabelHeight << ": " << refusal.toStdString();
+        EXPECT_EQ(c.Refused, perSheet > 10000) << perSheet;
+        if (c.Refused) {
+            EXPECT_TRUE(refusal.contains(QString::number(perSheet)) && refusal.contains(QStringLiteral("10000")))
+                << refusal.toStdString();
+        }
+    }
+}
+
 // Every stock the program ships fills the page setup so that a sheet takes
 // its columns and rows, a label a pitch from the next as the stock has it.
 TEST(LabelStocks, TheShippedStocksPlaceTheirLabelsAsTheSheetHasThem)
