@@ -44,6 +44,28 @@ private:
     QIODevice& FDevice;
 };
 
+// Every kid of a part's page tree is a page or a node of more pages. qpdf
+// takes a kid that names a missing object (null) as it is and writes a
+// document with a page that is none: such a part is refused.
+void CheckPageTree(QPDFObjectHandle node, const std::string& part, int depth = 0)
+{
+    // Real trees are a few levels deep; a deeper one loops back on itself.
+    constexpr int kMaxDepth = 64;
+    if (depth > kMaxDepth)
+        throw std::runtime_error(part + ": the page tree is nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (!kids.isArray())
+        throw std::runtime_error(part + ": a node of the page tree has no list of pages");
+    for (int i = 0; i < kids.getArrayNItems(); ++i) {
+        QPDFObjectHandle kid = kids.getArrayItem(i);
+        if (!kid.isDictionary())
+            throw std::runtime_error(part + ": the page tree names " + kid.unparse() + ", which is " +
+                                     (kid.isNull() ? "missing" : "not a page"));
+        if (kid.getKey("/Type").isNameAndEquals("/Pages") || kid.hasKey("/Kids"))
+            CheckPageTree(kid, part, depth + 1);
+    }
+}
+
 bool MergeWithQpdf(const std::vector<QByteArray>& parts, QIODevice& target, QString* error)
 {
     try {
@@ -58,6 +80,7 @@ bool MergeWithQpdf(const std::vector<QByteArray>& parts, QIODevice& target, QStr
             input->setSuppressWarnings(true); // a damaged part fails with its reason instead
             const std::string name = "part " + std::to_string(i + 1);
             input->processMemoryFile(name.c_str(), parts[i].constData(), static_cast<size_t>(parts[i].size()));
+            CheckPageTree(input->getRoot().getKey("/Pages"), name);
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*input).getAllPages())
                 pages.addPage(page, false);
             if (inputs.empty()) {
