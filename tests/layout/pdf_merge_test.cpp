@@ -197,22 +197,47 @@ TEST(PdfMerge, APartWhosePageTreeNamesAMissingObjectIsRefused)
         const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
         other = QByteArray(reinterpret_cast<const char*>(written->getBuffer()), static_cast<qsizetype>(written->getSize()));
     }
+    // A tree that names one node of pages twice (it would be walked again
+    // at every level of such nesting).
+    QByteArray twice;
+    {
+        QPDF input;
+        input.processMemoryFile("good", good.constData(), static_cast<size_t>(good.size()));
+        QPDFObjectHandle pages = input.getRoot().getKey("/Pages");
+        QPDFObjectHandle node = input.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        node.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+        node.replaceKey("/Kids", pages.getKey("/Kids"));
+        node.replaceKey("/Count", pages.getKey("/Count"));
+        node.replaceKey("/Parent", pages);
+        QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+        kids.appendItem(node);
+        kids.appendItem(node);
+        pages.replaceKey("/Kids", kids);
+        QPDFWriter writer(input);
+        writer.setOutputMemory();
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+        const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+        twice = QByteArray(reinterpret_cast<const char*>(written->getBuffer()), static_cast<qsizetype>(written->getSize()));
+    }
     struct TCase
     {
         const char* Name;
         std::vector<QByteArray> Parts;
+        const char* Said;
     };
     const TCase cases[] = {
-        {"after a part of ours", {good, missingPage}},
-        {"the first part", {missingPage, good}},
-        {"after a part of another kind", {other, missingPage}},
+        {"after a part of ours", {good, missingPage}, "missing"},
+        {"the first part", {missingPage, good}, "missing"},
+        {"after a part of another kind", {other, missingPage}, "missing"},
+        {"a node named twice", {good, twice}, "more than once"},
     };
     for (const TCase& c : cases) {
         QBuffer target;
         target.open(QIODevice::WriteOnly);
         QString error;
         EXPECT_FALSE(MergePdfDocuments(c.Parts, target, &error)) << c.Name;
-        EXPECT_TRUE(error.contains(QStringLiteral("missing"))) << c.Name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.Said))) << c.Name << ": " << error.toStdString();
         EXPECT_EQ(target.size(), 0) << c.Name;
     }
     // The parts whole are joined.
