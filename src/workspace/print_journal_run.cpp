@@ -123,7 +123,7 @@ TPrintJournal* TTavkaWorkspace::Journal(QString* error)
 void TTavkaWorkspace::SayJournalFailure(const QString& reason)
 {
     AddToLog(reason);
-    FJournalFailed = true;
+    ++FJournalFailures;
     // Said once a session, in the window; the print itself went on.
     if (FSilentMode || FJournalFailureSaid)
         return;
