@@ -206,6 +206,38 @@ TEST_P(PrintJournalTest, AValueWithANulIsJournaledAndGivenBackExactly)
     EXPECT_EQ(found[0].Value(QStringLiteral("Код")), values[2]);
 }
 
+// A run that starts on a partly used sheet ("/START_POS="): each label is
+// journaled at the place it printed on its sheet.
+TEST_P(PrintJournalTest, EachLabelIsJournaledAtItsPlaceOnTheSheet)
+{
+    MakeLabel(QStringLiteral("[Деталь]"), QString());
+    LoadData(QStringLiteral("Деталь\tКод\r\nА\t1\r\nБ\t2\r\nВ\t3\r\n"));
+    using TPlaces = std::vector<std::pair<int, int>>; // page, place
+    struct TStartCase
+    {
+        int Start;
+        TPlaces Places;
+    };
+    // Four places a sheet, two across.
+    for (const TStartCase& c : {TStartCase{1, {{1, 1}, {1, 2}, {1, 3}}}, TStartCase{2, {{1, 2}, {1, 3}, {1, 4}}},
+                                TStartCase{4, {{1, 4}, {2, 1}, {2, 2}}}}) {
+        Workspace->FSilentMode = true;
+        Workspace->FExportPdfFile = Path(QStringLiteral("start.pdf"));
+        Workspace->FStartPosition = c.Start;
+        ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+        std::vector<TJournalRun> runs;
+        QString error;
+        ASSERT_TRUE(Journal().Runs(1, runs, &error)) << error.toStdString();
+        ASSERT_EQ(runs.size(), 1u);
+        std::vector<TJournalLabel> labels;
+        ASSERT_TRUE(Journal().LabelsOfRun(runs[0].Id, labels, &error));
+        TPlaces places;
+        for (const TJournalLabel& label : labels)
+            places.emplace_back(label.Page, label.Position);
+        EXPECT_EQ(places, c.Places) << "from place " << c.Start;
+    }
+}
+
 // The journal cannot be used: the print goes on, the log says why, and a
 // window says it once.
 TEST(PrintJournalUnavailable, PrintingGoesOnAndTheFailureIsSaidOnce)
