@@ -209,3 +209,58 @@ TEST_F(JournalProcessTest, ABatchPrintTheJournalCannotKeepEndsWithStatus3)
     EXPECT_TRUE(QFile::exists(pdf)) << "the print itself went on";
     EXPECT_TRUE(QString::fromUtf8(process->readAllStandardError()).contains(QStringLiteral("журнал печати")));
 }
+
+// A value may hold any character: "tavka --journal" shows control
+// characters escaped, so that none reaches the terminal as a command.
+TEST_F(JournalProcessTest, TheListShowsControlCharactersEscaped)
+{
+    struct TShownCase
+    {
+        QString Value;
+        const char* Shown;
+    };
+    const TShownCase cases[] = {
+        {QStringLiteral("\x1b[2J\x1b[31mкрасный"), "\\x1b[2J\\x1b[31mкрасный"},
+        {QStringLiteral("звонок\a"), "звонок\\x07"},
+        {QStringLiteral("строка\r\nвторая\tстолбец"), "строка\\r\\nвторая\\tстолбец"},
+        {QChar(0x9B) + QStringLiteral("31m"), "\\u009b31m"},
+        {QStringLiteral("\x7f") + QChar(0) + QStringLiteral("конец"), "\\x7f\\x00конец"},
+        {QStringLiteral("C:\\temp\\x1b"), "C:\\\\temp\\\\x1b"},
+        {QStringLiteral("З-103-12 «обычный»"), "З-103-12 «обычный»"},
+    };
+    TJournalRun run;
+    run.PrintedAt = QDateTime::currentDateTimeUtc();
+    run.OutputKind = QStringLiteral("pdf");
+    run.OutputTarget = Path(QStringLiteral("labels.pdf"));
+    run.Templates.push_back({Template, "<t/>", {QStringLiteral("V")}});
+    for (const TShownCase& c : cases) {
+        TJournalLabel label;
+        label.Values = {{QStringLiteral("V"), c.Value}};
+        run.Labels.push_back(label);
+        run.LabelTemplates.push_back(0);
+    }
+    {
+        TPrintJournal journal;
+        QString error;
+        ASSERT_TRUE(journal.Open({true, JournalFile(), QString()}, &error)) << error.toStdString();
+        ASSERT_TRUE(journal.WriteRun(run, &error)) << error.toStdString();
+    }
+
+    QProcess* list = Start({QStringLiteral("--journal")});
+    ASSERT_TRUE(list->waitForFinished(60000));
+    EXPECT_EQ(list->exitCode(), 0);
+    const QByteArray output = list->readAllStandardOutput();
+    for (qsizetype i = 0; i < output.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(output[i]);
+        const bool control = (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F ||
+                             (byte == 0xC2 && i + 1 < output.size() && static_cast<unsigned char>(output[i + 1]) >= 0x80 &&
+                              static_cast<unsigned char>(output[i + 1]) < 0xA0);
+        EXPECT_FALSE(control) << "a control character at byte " << i;
+    }
+    const QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QStringList fields = lines[static_cast<qsizetype>(i)].split(u'\t');
+        EXPECT_EQ(fields.last(), QStringLiteral("V=") + QString::fromUtf8(cases[i].Shown)) << "case " << i;
+    }
+}
