@@ -11,8 +11,10 @@
 
 namespace {
 
-// The index catches up this many label numbers to a transaction: a
-// process's print waiting for the journal gets in between.
+// The index catches up this many label numbers to a transaction (a
+// second or two): a process's print waiting for the journal gets in
+// between. (Three million labels took 28 to 45 s to index; in one
+// transaction a print waited all that time, in these about a second.)
 constexpr qint64 kIndexedPerTransaction = 50000;
 
 QString LikePattern(const QString& text)
