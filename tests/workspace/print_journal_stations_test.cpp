@@ -184,6 +184,52 @@ TEST(PrintJournalUpgrade, AJournalOfVersion1OpensWithItsRunsAndNeverGivesTheirNu
     EXPECT_EQ(IdsOf(labels), IdsOf(fresh.Labels));
 }
 
+// A server's journal of version 1: its tables stay as they are, and only a
+// program that knows the locks between writing and pruning writes it now.
+TEST(PrintJournalUpgrade, AServerJournalOfVersion1OpensAndIsMarkedForTheLocks)
+{
+    TAVKA_NEED_POSTGRES();
+    TPostgresDatabase server;
+    QString error;
+    ASSERT_TRUE(server.Create(&error)) << error.toStdString();
+    {
+        TPostgresConnection database(server.Uri);
+        ASSERT_TRUE(database.Error.isEmpty()) << database.Error.toStdString();
+        for (const char* statement :
+             {"CREATE TABLE journal_schema(version INTEGER NOT NULL)",
+              "CREATE TABLE journal_templates(id BIGSERIAL PRIMARY KEY, hash TEXT NOT NULL UNIQUE, file_name TEXT, "
+              "content BYTEA NOT NULL, variables TEXT NOT NULL)",
+              "CREATE TABLE journal_runs(id BIGSERIAL PRIMARY KEY, printed_at TEXT NOT NULL, user_name TEXT, machine TEXT, "
+              "program_version TEXT, output_kind TEXT, output_target TEXT, output_options TEXT, template_file TEXT, "
+              "data_file TEXT, filter_text TEXT, reprint_of TEXT, label_count INTEGER NOT NULL)",
+              "CREATE TABLE journal_labels(id BIGSERIAL PRIMARY KEY, run_id BIGINT NOT NULL, template_id BIGINT NOT NULL, "
+              "page INTEGER NOT NULL, position INTEGER NOT NULL, copy_number INTEGER NOT NULL, "
+              "record INTEGER NOT NULL, label_values TEXT NOT NULL)",
+              "CREATE INDEX journal_labels_run ON journal_labels(run_id)",
+              "CREATE INDEX journal_runs_time ON journal_runs(printed_at)",
+              "INSERT INTO journal_schema(version) VALUES (1)",
+              "INSERT INTO journal_templates(hash, file_name, content, variables) VALUES ('h1', '/shop/label.tv', "
+              "'<old/>'::bytea, 'Код' || chr(30))",
+              "INSERT INTO journal_runs(printed_at, user_name, output_kind, output_target, label_count) VALUES "
+              "('2025-03-01T08:00:00.000Z', 'ivan', 'pdf', '/out/a.pdf', 1)",
+              "INSERT INTO journal_labels(run_id, template_id, page, position, copy_number, record, label_values) VALUES "
+              "(1, 1, 1, 1, 1, 0, 'З-1-1' || chr(30))"}) {
+            ASSERT_TRUE(database.Execute(QString::fromUtf8(statement), &error)) << statement << error.toStdString();
+        }
+    }
+    TPrintJournal journal;
+    ASSERT_TRUE(journal.Open({true, QString(), server.Uri}, &error)) << error.toStdString();
+    std::vector<TJournalLabel> labels;
+    ASSERT_TRUE(journal.LabelsOfRun(1, labels, &error)) << error.toStdString();
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].Value(QStringLiteral("Код")), QStringLiteral("З-1-1"));
+    TJournalRun fresh = OldRun(QStringLiteral("З-2-1"), "<new/>", 0);
+    ASSERT_TRUE(journal.WriteRun(fresh, &error)) << error.toStdString();
+    EXPECT_GT(fresh.Labels[0].Id, labels[0].Id);
+    EXPECT_EQ(TPostgresConnection(server.Uri).Value(QStringLiteral("SELECT MAX(version) FROM journal_schema")).toInt(), 2)
+        << "a program of version 1 no longer writes it";
+}
+
 // One station prunes while another writes a run with a template only old
 // runs used: the pruning waits for that run, and its labels keep their
 // template. Two connections, each in a thread of its own (a Qt connection
