@@ -63,5 +63,7 @@ int ExitStatus(const TTavkaWorkspace::TCommandResult& result)
             break;
         }
     }
-    return result.FileProblems ? 3 : 0;
+    // The labels went out, but a journal that does not hold them cannot
+    // print them again: the caller hears of it.
+    return result.FileProblems || result.JournalNotWritten ? 3 : 0;
 }

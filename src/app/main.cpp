@@ -131,13 +131,29 @@ int PrintJournalLabels(TTavkaWorkspace& workspace, const QString& text, QTextStr
     }
     if (labels.empty())
         err << _("tavka: в журнале печати таких тавок нет") << '\n';
-    // Values on one line: tabs and line breaks inside them become spaces.
-    auto field = [](QString value) {
-        for (QChar& ch : value) {
-            if (ch == u'\t' || ch == u'\n' || ch == u'\r')
-                ch = u' ';
+    // A field on its line, and nothing of it taken by the terminal as a
+    // command: control characters (a value may hold any) are shown
+    // escaped, as is the backslash that escapes them.
+    auto field = [](const QString& value) {
+        QString shown;
+        shown.reserve(value.size());
+        for (const QChar ch : value) {
+            const char16_t unit = ch.unicode();
+            switch (unit) {
+            case u'\\': shown += QStringLiteral("\\\\"); break;
+            case u'\t': shown += QStringLiteral("\\t"); break;
+            case u'\n': shown += QStringLiteral("\\n"); break;
+            case u'\r': shown += QStringLiteral("\\r"); break;
+            default:
+                if (unit < 0x20 || unit == 0x7F)
+                    shown += QStringLiteral("\\x%1").arg(uint(unit), 2, 16, QLatin1Char('0'));
+                else if (unit >= 0x80 && unit < 0xA0)
+                    shown += QStringLiteral("\\u%1").arg(uint(unit), 4, 16, QLatin1Char('0'));
+                else
+                    shown += ch;
+            }
         }
-        return value;
+        return shown;
     };
     QHash<qint64, TJournalRun> runs;
     for (const TJournalLabel& label : labels) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal_types.h"
+#include "postgres_address.h"
 
 #include <QHash>
 #include <QString>
@@ -12,11 +13,17 @@
 // PostgreSQL for a shop's stations together; the schema is made and
 // upgraded here (a version table). Every operation answers false with the
 // reason when the database cannot be used; the journal never throws.
+//
+// Several processes and stations use one journal at once: a write waits
+// its turn for the database (SQLite: the write lock, taken when the
+// transaction begins, up to the busy timeout) and a read never waits for
+// a write. A number the journal gave a label, a run or a template is never
+// given again, whatever was pruned.
 class TPrintJournal
 {
 public:
     TPrintJournal();
-    ~TPrintJournal();
+    virtual ~TPrintJournal();
     TPrintJournal(const TPrintJournal&) = delete;
     TPrintJournal& operator=(const TPrintJournal&) = delete;
 
@@ -42,7 +49,8 @@ public:
     bool Template(qint64 templateId, TJournalTemplate& journalTemplate, QString* error);
 
     // Removes the runs printed before the cutoff, their labels, and the
-    // templates no run refers to any more; how many runs went.
+    // templates no run refers to any more; how many runs went. A template
+    // a run being written uses stays.
     bool Prune(const QDateTime& before, int* removedRuns, QString* error);
 
     // The search index catches up with the labels written since it was last
@@ -50,10 +58,24 @@ public:
     // printing).
     bool UpdateSearchIndex(QString* error);
 
+protected:
+    // A run being written has chosen its templates and not yet written its
+    // labels (a test holds it there to prune meanwhile).
+    virtual void TemplatesChosen() {}
+
 private:
     bool Exec(const QString& sql, QString* error);
+    // A transaction that writes. SQLite takes the write lock as it begins
+    // (waiting its turn): a transaction that has read first may not get it
+    // later, once another process has written.
+    bool BeginWrite(QString* error);
+    bool Commit(QString* error);
+    void Rollback();
     bool SearchContaining(const QString& text, int limit, std::vector<TJournalLabel>& labels, QString* error);
     bool CreateSchema(QString* error);
+    bool SchemaVersion(int& version, QString* error);
+    bool CreateTables(QString* error);
+    bool UpgradeToAutoIncrement(QString* error);
     bool ReadLabels(const QString& where, const QVariantList& bind, std::vector<TJournalLabel>& labels, QString* error);
     // The names a template's labels keep values of, kept once read.
     const QStringList* VariablesOf(qint64 templateId, QString* error);
@@ -63,15 +85,3 @@ private:
     bool FPostgres = false;
     bool FOpen = false;
 };
-
-// A connection URI as Qt's PostgreSQL driver takes it; false with the
-// reason when it is not one. A password in the URI is refused: it would
-// stand in the settings in the clear.
-struct TPostgresAddress
-{
-    QString Host;
-    int Port = 5432;
-    QString User;
-    QString Database;
-};
-bool ParsePostgresUri(const QString& uri, TPostgresAddress& address, QString* error);

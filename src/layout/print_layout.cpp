@@ -150,6 +150,7 @@ void TPreparedReport::Clear()
     FItems.clear();
     FPages.clear();
     FNextY = 0;
+    FNextRow = 0;
     FStartPosition = 1;
 }
 
@@ -197,6 +198,7 @@ void TPreparedReport::AddItem(std::shared_ptr<const TPrintLayout> layout, std::s
         samePaper = last.Width == paper.Width && last.Height == paper.Height;
     }
     double y = samePaper ? FNextY : top;
+    int sheetRow = samePaper ? FNextRow : 0;
     const int rows = source->RowCount();
     int column = 0;
     // The first item on a partly used sheet: its first positions stay
@@ -205,7 +207,8 @@ void TPreparedReport::AddItem(std::shared_ptr<const TPrintLayout> layout, std::s
         const int skipped = std::min(FStartPosition - 1, LabelsPerSheet(*layout) - 1);
         FPages.push_back({item, {}});
         samePaper = true;
-        y = top + (skipped / columns) * rowHeight;
+        sheetRow = skipped / columns;
+        y = top + sheetRow * rowHeight;
         column = skipped % columns;
     }
     for (int row = 0; row < rows; ++row) {
@@ -217,15 +220,18 @@ void TPreparedReport::AddItem(std::shared_ptr<const TPrintLayout> layout, std::s
                 FPages.push_back({item, {}});
                 samePaper = true;
                 y = top;
+                sheetRow = 0;
             }
         }
-        FPages.back().Labels.push_back({item, row, QPointF(layout->ColumnX(column), y)});
+        FPages.back().Labels.push_back({item, row, QPointF(layout->ColumnX(column), y), sheetRow * columns + column + 1});
         if (++column == columns) {
             column = 0;
             y += rowHeight;
+            ++sheetRow;
         }
     }
     FNextY = column == 0 ? y : y + rowHeight;
+    FNextRow = column == 0 ? sheetRow : sheetRow + 1;
 }
 
 std::unique_ptr<TLabelSource::TValuePlan> TLabelSource::PlanValues(const QStringList&) const

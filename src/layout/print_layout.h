@@ -126,6 +126,7 @@ public:
         int Item = 0;
         int Row = 0;
         QPointF Position; // of the label's corner on the paper, report units
+        int Place = 1;    // on its sheet, 1-based, across then down
     };
     struct TPage
     {
@@ -160,6 +161,7 @@ private:
     std::vector<TItem> FItems;
     std::vector<TPage> FPages;
     double FNextY = 0; // where the next row starts on the last page
+    int FNextRow = 0;  // and which row of the sheet that is (0-based)
     int FStartPosition = 1;
 };
 

@@ -53,6 +53,7 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
     bool reprintAsked = false;
     if (receivedText.isEmpty())
         return result;
+    const int journalFailures = FJournalFailures;
     AddToLog(receivedText);
     FRunParams = OrderCommands(SplitCommandText(receivedText));
     // A host's data file loads without questions.
@@ -224,5 +225,6 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
             result.PrintResult = reprinted;
         result.Printed = true;
     }
+    result.JournalNotWritten = FJournalFailures != journalFailures;
     return result;
 }

@@ -123,7 +123,7 @@ TPrintJournal* TTavkaWorkspace::Journal(QString* error)
 void TTavkaWorkspace::SayJournalFailure(const QString& reason)
 {
     AddToLog(reason);
-    FJournalFailed = true;
+    ++FJournalFailures;
     // Said once a session, in the window; the print itself went on.
     if (FSilentMode || FJournalFailureSaid)
         return;
@@ -188,7 +188,7 @@ void TTavkaWorkspace::JournalOutput(const layout::TPreparedReport& report, const
             const layout::TLabelSource& labels = report.Source(placement.Item);
             TJournalLabel label;
             label.Page = p + 1;
-            label.Position = static_cast<int>(position) + 1;
+            label.Position = placement.Place;
             label.Record = labels.RecordOfRow(placement.Row);
             TCopyCount& count = copies[static_cast<size_t>(placement.Item)];
             count.Copy = label.Record == count.Record ? count.Copy + 1 : 1;

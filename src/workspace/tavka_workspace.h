@@ -328,7 +328,7 @@ public:
     // or in the preview.
     TPrintRunResult ReprintLabels(const std::vector<qint64>& ids);
     // The journal could not be written this session.
-    bool JournalFailed() const { return FJournalFailed; }
+    bool JournalFailed() const { return FJournalFailures > 0; }
 
     // ---- commands -------------------------------------------------------
     struct TCommandResult
@@ -340,6 +340,7 @@ public:
         bool Abandoned = false;      // an error abandoned the text (reported)
         bool BadArgument = false;    // a command's argument was refused (reported)
         TPrintRunResult PrintResult = prPrinted;
+        bool JournalNotWritten = false; // labels went out that the journal does not hold (logged)
     };
     // Splits, orders and performs the commands of one text; a print the
     // text asks for runs at its end.
@@ -438,7 +439,7 @@ private:
     std::unique_ptr<TPrintJournal> FJournal;
     TJournalRunSource FRunJournalSource;
     QString FFilterText;
-    bool FJournalFailed = false;
+    int FJournalFailures = 0;
     bool FJournalFailureSaid = false;
     qint64 FJournalOpenFailedAt = 0; // ms since the epoch
     QString FJournalOpenError;

@@ -112,12 +112,26 @@ TEST(PrintLayout, LabelsFlowAcrossThenDownThenOntoNewPages)
     EXPECT_DOUBLE_EQ(labels[3].Position.y() - labels[0].Position.y(), layout->LabelHeight() + 3 * kUnitsPerMm)
         << "rows of 43 mm";
     EXPECT_EQ(report.Page(1).Labels.size(), 2u);
+    EXPECT_EQ(labels[4].Place, 5) << "places count across, then down";
+    EXPECT_EQ(report.Page(1).Labels[1].Place, 2);
+
+    // A partly used sheet: the first label at place 5, the second row's
+    // second column.
+    TPreparedReport partly;
+    partly.SetStartPosition(5);
+    partly.AddItem(layout, source);
+    ASSERT_EQ(partly.PageCount(), 2);
+    EXPECT_EQ(partly.Page(0).Labels.size(), 14u);
+    EXPECT_EQ(partly.Page(0).Labels[0].Place, 5);
+    EXPECT_DOUBLE_EQ(partly.Page(0).Labels[0].Position.x(), labels[1].Position.x());
+    EXPECT_EQ(partly.Page(1).Labels[0].Place, 1);
 
     // A second item starts a new row on the same page.
     report.AddItem(layout, std::make_shared<TTableSource>(QStringList{QStringLiteral("N")}, QList<QStringList>{{"a"}}));
     ASSERT_EQ(report.PageCount(), 2);
     EXPECT_EQ(report.Page(1).Labels.size(), 3u);
     EXPECT_EQ(report.Page(1).Labels.back().Item, 1);
+    EXPECT_EQ(report.Page(1).Labels.back().Place, 4) << "the first place of the new row";
     EXPECT_DOUBLE_EQ(report.Page(1).Labels.back().Position.x(), 5 * kUnitsPerMm);
     EXPECT_GT(report.Page(1).Labels.back().Position.y(), report.Page(1).Labels[0].Position.y());
     EXPECT_EQ(report.LabelCount(), 21);

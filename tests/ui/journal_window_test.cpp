@@ -138,6 +138,13 @@ TEST_F(TJournalWindowTest, TheJournalsPlaceIsSetInTheProgramSettings)
     EXPECT_NE(settings.result(), QDialog::Accepted);
     EXPECT_TRUE(Seen.last().contains(QStringLiteral("~/.pgpass"))) << Seen.last().toStdString();
     EXPECT_TRUE(Workspace().OptionProgram().FJournalDatabase.isEmpty());
+    // An option libpq does not know is named.
+    place->setText(QStringLiteral("postgresql://tavka@db.shop/journal?sslmod=require"));
+    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    settings.accept();
+    EXPECT_NE(settings.result(), QDialog::Accepted);
+    EXPECT_TRUE(Seen.last().contains(QStringLiteral("sslmod"))) << Seen.last().toStdString();
+    EXPECT_TRUE(Workspace().OptionProgram().FJournalDatabase.isEmpty());
 
     // Another file: the next print journals there.
     const QString file = Path(QStringLiteral("shop.sqlite"));

@@ -1,204 +1,12 @@
+#include "print_journal_fixture.h"
+
 #include "domain/files/program_options.h"
 #include "domain/files/program_paths.h"
-#include "journal/print_journal.h"
-#include "layout/layout_objects.h"
-#include "layout/units.h"
-#include "support/tools.h"
-#include "support/workspace_fixture.h"
 #include "workspace/journal_reprint.h"
 
-#include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
-
-#include <gtest/gtest.h>
 
 using namespace layout;
-
-namespace {
-
-// The test server scripts/test.sh starts; in CI a journal test never
-// runs without it.
-QString PostgresUri()
-{
-    return qEnvironmentVariable("TAVKA_TEST_POSTGRES_URI");
-}
-
-// A database of its own on the test server for one test (tests run side
-// by side), dropped afterwards.
-class TPostgresDatabase
-{
-public:
-    bool Create(QString* error)
-    {
-        TPostgresAddress address;
-        if (!ParsePostgresUri(PostgresUri(), address, error))
-            return false;
-        FName = QStringLiteral("tavka_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        FBase = PostgresUri();
-        if (!Execute(QStringLiteral("CREATE DATABASE %1").arg(FName), error))
-            return false;
-        Uri = QString(FBase).replace(u'/' + address.Database, u'/' + FName);
-        return true;
-    }
-    ~TPostgresDatabase()
-    {
-        if (!FName.isEmpty() && !qEnvironmentVariableIsSet("TAVKA_KEEP_TEST_DATABASE"))
-            Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FName), nullptr);
-    }
-    QString Uri;
-
-private:
-    bool Execute(const QString& sql, QString* error)
-    {
-        TPostgresAddress address;
-        ParsePostgresUri(FBase, address, nullptr);
-        const QString connection = QStringLiteral("tavka-test-admin");
-        bool ok = false;
-        {
-            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-            database.setHostName(address.Host);
-            database.setPort(address.Port);
-            database.setUserName(address.User);
-            database.setDatabaseName(address.Database);
-            ok = database.open();
-            if (ok) {
-                QSqlQuery query(database);
-                ok = query.exec(sql);
-                if (!ok && error)
-                    *error = query.lastError().text();
-            } else if (error) {
-                *error = database.lastError().text();
-            }
-            database.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
-        return ok;
-    }
-
-    QString FName;
-    QString FBase;
-};
-
-// Each test runs on both places a journal is kept.
-class PrintJournalTest : public TWorkspaceTest, public testing::WithParamInterface<const char*>
-{
-protected:
-    void SetUp() override
-    {
-        TWorkspaceTest::SetUp();
-        if (Postgres()) {
-            if (PostgresUri().isEmpty()) {
-                if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                    FAIL() << "no PostgreSQL test server: scripts/test.sh starts one (TAVKA_TEST_POSTGRES_URI)";
-                GTEST_SKIP() << "no PostgreSQL test server (run scripts/test.sh)";
-            }
-            QString error;
-            ASSERT_TRUE(Server.Create(&error)) << error.toStdString();
-            Workspace->OptionProgram().FJournalDatabase = Server.Uri;
-        }
-    }
-
-    bool Postgres() const { return QLatin1String(GetParam()) == QLatin1String("postgres"); }
-
-    TJournalPlace Place() const { return Workspace->JournalPlace(); }
-
-    TPrintJournal& Journal()
-    {
-        QString error;
-        TPrintJournal* journal = Workspace->Journal(&error);
-        if (!journal)
-            throw std::runtime_error(error.toStdString());
-        return *journal;
-    }
-
-    // A 60 x 40 mm label: two texts and a barcode of the data; 2 x 2 on a
-    // 140 x 100 mm sheet; saved as a file when asked.
-    void MakeLabel(const QString& text, const QString& saveAs)
-    {
-        Workspace->NewShablon();
-        TReportPage* page = Workspace->Shablon().FirstReportPage();
-        page->PaperWidth = 60;
-        page->PaperHeight = 40;
-        page->UpdateDimensions();
-        auto memo = std::make_unique<TMemoView>();
-        memo->Name = QStringLiteral("Memo1");
-        memo->Left = MmToUnits(2);
-        memo->Top = MmToUnits(2);
-        memo->Width = MmToUnits(56);
-        memo->Height = MmToUnits(8);
-        memo->Text = text;
-        page->AddChild(std::move(memo));
-        auto barcode = std::make_unique<TBarcodeView>();
-        barcode->Name = QStringLiteral("BarCode1");
-        barcode->Left = MmToUnits(2);
-        barcode->Top = MmToUnits(12);
-        barcode->Width = MmToUnits(50);
-        barcode->Height = MmToUnits(20);
-        barcode->BarType = QStringLiteral("bcCode128");
-        barcode->Expression = QStringLiteral("[TV:Код]");
-        page->AddChild(std::move(barcode));
-        Workspace->ParamTavka.Page = {0, 256, 140, 100, {5, 5, 5, 5}};
-        Workspace->ParamTavka.dx = 0;
-        Workspace->ParamTavka.dy = 0;
-        if (!saveAs.isEmpty()) {
-            ASSERT_TRUE(Workspace->SaveShablonToFile(saveAs));
-        }
-    }
-
-    void LoadData(const QString& text)
-    {
-        WriteTestFile(Path(QStringLiteral("data.tav")), "\xEF\xBB\xBF" + text.toUtf8());
-        Workspace->SetDataFile(QString());
-        ASSERT_TRUE(Workspace->OpenDataFile(Path(QStringLiteral("data.tav"))));
-    }
-
-    // Silent output of the shown rows as black-and-white images.
-    void PrintImages(const QString& folder)
-    {
-        Workspace->FSilentMode = true;
-        Workspace->FExportToImageMode = true;
-        Workspace->FExportImageDir = Path(folder);
-        Workspace->FExportImageExt = QStringLiteral(".png");
-    }
-
-    std::vector<QImage> Images(const QString& folder) const
-    {
-        std::vector<QImage> images;
-        for (const QString& name : QDir(Path(folder)).entryList(QDir::Files, QDir::Name))
-            images.emplace_back(Path(folder) + u'/' + name);
-        return images;
-    }
-
-    TPostgresDatabase Server;
-};
-
-std::vector<qint64> IdsOf(const std::vector<TJournalLabel>& labels)
-{
-    std::vector<qint64> ids;
-    for (const TJournalLabel& label : labels)
-        ids.push_back(label.Id);
-    return ids;
-}
-
-TJournalRun OldRun(const QString& value, const QByteArray& templateContent, int daysAgo)
-{
-    TJournalRun run;
-    run.PrintedAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
-    run.OutputKind = QStringLiteral("pdf");
-    run.Templates.push_back({QStringLiteral("old.tv"), templateContent, {}});
-    TJournalLabel label;
-    label.Values = {{QStringLiteral("Код"), value}};
-    run.Labels = {label, label};
-    run.LabelTemplates = {0, 0};
-    return run;
-}
-
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Places, PrintJournalTest, testing::Values("sqlite", "postgres"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
@@ -364,6 +172,72 @@ TEST_P(PrintJournalTest, OldRunsArePrunedWithTheTemplatesNoRunUses)
     EXPECT_EQ(stored.Content, QByteArray("<shared/>"));
 }
 
+// PostgreSQL's text cannot hold a NUL: a value (or a name) with one is
+// kept escaped and given back as it was, and its run is journaled whole.
+TEST_P(PrintJournalTest, AValueWithANulIsJournaledAndGivenBackExactly)
+{
+    const QChar nul(0);
+    const QString values[] = {
+        QString(nul),
+        QStringLiteral("З-103") + nul + QStringLiteral("12"),
+        nul + QStringLiteral("начало"),
+        QStringLiteral("конец") + nul + nul,
+        QStringLiteral("escape ") + QChar(0x1B) + QStringLiteral("1 is no NUL"),
+    };
+    TJournalRun run = OldRun(QString(), "<t/>", 0);
+    run.Labels.clear();
+    run.LabelTemplates.clear();
+    for (const QString& value : values) {
+        TJournalLabel label;
+        label.Values = {{QStringLiteral("Код"), value}, {QStringLiteral("Имя") + nul, QStringLiteral("x")}};
+        run.Labels.push_back(label);
+        run.LabelTemplates.push_back(0);
+    }
+    QString error;
+    ASSERT_TRUE(Journal().WriteRun(run, &error)) << error.toStdString();
+    std::vector<TJournalLabel> labels;
+    ASSERT_TRUE(Journal().LabelsOfRun(run.Id, labels, &error)) << error.toStdString();
+    ASSERT_EQ(labels.size(), std::size(values));
+    for (size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(labels[i].Values, run.Labels[i].Values) << "label " << i;
+    std::vector<TJournalLabel> found;
+    ASSERT_TRUE(Journal().Search(QStringLiteral("начало"), 10, found, &error)) << error.toStdString();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Value(QStringLiteral("Код")), values[2]);
+}
+
+// A run that starts on a partly used sheet ("/START_POS="): each label is
+// journaled at the place it printed on its sheet.
+TEST_P(PrintJournalTest, EachLabelIsJournaledAtItsPlaceOnTheSheet)
+{
+    MakeLabel(QStringLiteral("[Деталь]"), QString());
+    LoadData(QStringLiteral("Деталь\tКод\r\nА\t1\r\nБ\t2\r\nВ\t3\r\n"));
+    using TPlaces = std::vector<std::pair<int, int>>; // page, place
+    struct TStartCase
+    {
+        int Start;
+        TPlaces Places;
+    };
+    // Four places a sheet, two across.
+    for (const TStartCase& c : {TStartCase{1, {{1, 1}, {1, 2}, {1, 3}}}, TStartCase{2, {{1, 2}, {1, 3}, {1, 4}}},
+                                TStartCase{4, {{1, 4}, {2, 1}, {2, 2}}}}) {
+        Workspace->FSilentMode = true;
+        Workspace->FExportPdfFile = Path(QStringLiteral("start.pdf"));
+        Workspace->FStartPosition = c.Start;
+        ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+        std::vector<TJournalRun> runs;
+        QString error;
+        ASSERT_TRUE(Journal().Runs(1, runs, &error)) << error.toStdString();
+        ASSERT_EQ(runs.size(), 1u);
+        std::vector<TJournalLabel> labels;
+        ASSERT_TRUE(Journal().LabelsOfRun(runs[0].Id, labels, &error));
+        TPlaces places;
+        for (const TJournalLabel& label : labels)
+            places.emplace_back(label.Page, label.Position);
+        EXPECT_EQ(places, c.Places) << "from place " << c.Start;
+    }
+}
+
 // The journal cannot be used: the print goes on, the log says why, and a
 // window says it once.
 TEST(PrintJournalUnavailable, PrintingGoesOnAndTheFailureIsSaidOnce)
@@ -407,28 +281,42 @@ TEST(PrintJournalUnavailable, PrintingGoesOnAndTheFailureIsSaidOnce)
 
 TEST(PrintJournalPlace, AddressesAndSchemaVersions)
 {
+    // What libpq is handed (every option of the address, a timeout unless
+    // one is given), or the reason the address is refused, naming the
+    // option.
     struct TAddressCase
     {
         const char* Uri;
-        bool Valid;
-        const char* Host;
-        const char* Database;
+        const char* Options; // nullptr: refused
+        const char* Reason;
     };
-    for (const TAddressCase& c : {TAddressCase{"postgresql://tavka@db.shop/journal", true, "db.shop", "journal"},
-                                  TAddressCase{"postgresql://tavka@localhost/j?host=/run/postgresql", true, "/run/postgresql", "j"},
-                                  TAddressCase{"postgresql://tavka:secret@db.shop/journal", false, "", ""},
-                                  TAddressCase{"postgresql://tavka@db.shop", false, "", ""},
-                                  TAddressCase{"mysql://tavka@db.shop/journal", false, "", ""}}) {
+    for (const TAddressCase& c :
+         {TAddressCase{"postgresql://tavka@db.shop/journal", "connect_timeout=5;user='tavka';dbname='journal';host='db.shop'", ""},
+          TAddressCase{"postgresql://tavka@localhost/j?host=/run/postgresql", "connect_timeout=5;user='tavka';dbname='j';host='/run/postgresql'", ""},
+          TAddressCase{"postgres://tavka@db.shop:5433/journal?sslmode=verify-full&sslrootcert=/etc/shop%20ca.crt&connect_timeout=3&"
+                       "application_name=station%273",
+                       "user='tavka';dbname='journal';host='db.shop';port='5433';connect_timeout='3';sslmode='verify-full';"
+                       "sslrootcert='/etc/shop ca.crt';application_name='station\\'3'",
+                       ""},
+          TAddressCase{"postgresql://tavka@db.shop/journal?sslmod=require", nullptr, "sslmod"},
+          TAddressCase{"postgresql://tavka@db.shop/journal?application_name=a%3Bb", nullptr, "application_name"},
+          TAddressCase{"postgresql://tavka:secret@db.shop/journal", nullptr, "~/.pgpass"},
+          TAddressCase{"postgresql://tavka@db.shop/journal?password=secret", nullptr, "~/.pgpass"},
+          TAddressCase{"postgresql://tavka@db.shop", nullptr, "no database"},
+          TAddressCase{"mysql://tavka@db.shop/journal", nullptr, "postgresql://"}}) {
         TPostgresAddress address;
         QString error;
-        EXPECT_EQ(ParsePostgresUri(QString::fromUtf8(c.Uri), address, &error), c.Valid) << c.Uri;
-        if (c.Valid) {
-            EXPECT_EQ(address.Host, QString::fromUtf8(c.Host));
-            EXPECT_EQ(address.Database, QString::fromUtf8(c.Database));
-            EXPECT_EQ(address.User, QStringLiteral("tavka"));
-        } else {
-            EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(ParsePostgresUri(QString::fromUtf8(c.Uri), address, &error), c.Options != nullptr) << c.Uri;
+        if (c.Options) {
+            // In whatever order libpq lists its options.
+            QStringList given = address.ConnectOptions().split(u';');
+            QStringList expected = QString::fromUtf8(c.Options).split(u';');
+            given.sort();
+            expected.sort();
+            EXPECT_EQ(given, expected) << c.Uri;
         }
+        else
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.Reason))) << c.Uri << ": " << error.toStdString();
     }
 
     // Values keep every character; an empty value is not a missing one.

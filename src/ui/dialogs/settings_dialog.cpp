@@ -141,9 +141,11 @@ void TfrmSetting::accept()
     const QString place = FJournalPlace->text().trimmed();
     if (place.startsWith(QLatin1String("postgres"), Qt::CaseInsensitive)) {
         TPostgresAddress address;
-        if (!ParsePostgresUri(place, address, nullptr)) {
+        QString reason;
+        if (!ParsePostgresUri(place, address, &reason)) {
+            // The reason names an option libpq does not know.
             TDialogs::ErrBox(QUrl(place).password().isEmpty()
-                                 ? _("Адрес журнала печати не подходит: нужен вид postgresql://пользователь@сервер/база")
+                                 ? _("Адрес журнала печати не подходит (%s): нужен вид postgresql://пользователь@сервер/база", {reason})
                                  : _("Пароль в адрес журнала печати не пишут: он хранился бы открытым текстом. Храните его в ~/.pgpass."));
             FJournalPlace->setFocus();
             return;
