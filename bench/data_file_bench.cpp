@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     {
         QFile file(blankPath);
         file.open(QIODevice::WriteOnly);
-        file.write("\xEF\xBB\xBFA\tB\tC\tD\tE\tF\tG\tH\tI\tJ\r\n1\t2\t3\t4\t5\t6\t7\t8\t9\t10\r\n");
+        file.write("\xEF\xBB\xBF" "A\tB\tC\tD\tE\tF\tG\tH\tI\tJ\r\n1\t2\t3\t4\t5\t6\t7\t8\t9\t10\r\n");
         file.write(QByteArray(21 * 1024 * 1024, '\n'));
         file.write("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\r\n");
     }

@@ -361,65 +361,76 @@ TEST_F(PrintRunTest, CuttingSimulatorArguments)
     EXPECT_EQ(Workspace->CuttingSimulatorArguments(), QString());
 }
 
-TEST_F(PrintRunTest, SilentPrintOnACupsQueue)
+namespace {
+
+// The folder the cups-pdf queue "PDF" writes into; empty with the reason
+// when there is no such queue or it writes into a home folder.
+QString CupsPdfFolder(QString& missing)
 {
-    // In CI the queue is part of the set-up: a missing queue is a failure
-    // there, never a quiet skip.
-    const bool ci = qgetenv("CI") == "true";
     if (!TPrinterService::Printers().contains(QStringLiteral("PDF"))) {
-        if (ci)
-            FAIL() << "no CUPS queue \"PDF\" in CI: scripts/cups.sh must start one";
-        GTEST_SKIP() << "no CUPS queue \"PDF\" (cups-pdf): scripts/cups.sh starts one";
+        missing = QStringLiteral("no CUPS queue \"PDF\" (cups-pdf): scripts/cups.sh starts one");
+        return QString();
     }
-    QString out;
     QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
     if (conf.open(QIODevice::ReadOnly)) {
         const QRegularExpression outLine(QStringLiteral("^Out\\s+(\\S+)"), QRegularExpression::MultilineOption);
         const auto match = outLine.match(QString::fromUtf8(conf.readAll()));
-        if (match.hasMatch())
-            out = match.captured(1);
+        if (match.hasMatch() && !match.captured(1).contains(u'$'))
+            return match.captured(1);
     }
-    if (out.isEmpty() || out.contains(u'$')) {
-        if (ci)
-            FAIL() << "cups-pdf writes into a home folder in CI: scripts/cups.sh sets its output folder";
-        GTEST_SKIP() << "cups-pdf writes into a home folder; scripts/cups.sh sets its output folder";
-    }
-    for (const QString& old : QDir(out).entryList({QStringLiteral("*.pdf")}))
-        QFile::remove(out + u'/' + old);
+    missing = QStringLiteral("cups-pdf writes into a home folder; scripts/cups.sh sets its output folder");
+    return QString();
+}
 
-    MakeLabel(QStringLiteral("Заказ [N]"));
-    AddBarcode(QStringLiteral("bcCode128B"), QStringLiteral("[N]"));
-    LoadData(QStringLiteral("N\r\nZAKAZ-1\r\nZAKAZ-2\r\nZAKAZ-3\r\nZAKAZ-4\r\nZAKAZ-5\r\n"));
-    Workspace->FSilentMode = true;
-    Workspace->FPrinterName = QStringLiteral("PDF");
-    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
-
-    // The first page's barcode, read back from a printed file.
-    int rendered = 0;
-    auto firstBarcode = [this, &rendered](const QString& pdf) {
-        const QString png = Folder + QStringLiteral("/page%1").arg(++rendered);
-        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
-                                             QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
-                                             QStringLiteral("-l"), QStringLiteral("1"), pdf, png});
-        return RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
-    };
-    // The queue finishes the job a little later. Other tests may print on
-    // the same queue meanwhile: ours is the document with our barcodes.
-    QString pdf;
-    QStringList looked;
-    for (int i = 0; i < 300 && pdf.isEmpty(); ++i) {
+// The queue's PDF of this test's own job: a file that was not there
+// before, once the queue has nothing waiting, whose first page's barcode
+// reads the code (other tests print on the same queue at the same time);
+// empty when none came within 30 s.
+QString QueuedPdf(const QString& out, const QStringList& before, const QString& code, const QString& scratch)
+{
+    QStringList looked = before;
+    for (int i = 0; i < 300; ++i) {
         QThread::msleep(100);
         if (!RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("PDF")}).trimmed().isEmpty())
             continue;
         for (const QString& name : QDir(out).entryList({QStringLiteral("*.pdf")})) {
             const QString path = out + u'/' + name;
-            if (looked.contains(path) || QFileInfo(path).size() == 0)
+            if (looked.contains(name) || QFileInfo(path).size() == 0)
                 continue;
-            looked.append(path);
-            if (firstBarcode(path).contains(QStringLiteral("ZAKAZ-1")))
-                pdf = path;
+            looked.append(name);
+            const QString png = scratch + QStringLiteral("/queued-") + QFileInfo(name).completeBaseName();
+            RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                                 QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                 QStringLiteral("-l"), QStringLiteral("1"), path, png});
+            if (RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")})
+                    .contains(code))
+                return path;
         }
     }
+    return QString();
+}
+
+} // namespace
+
+TEST_F(PrintRunTest, SilentPrintOnACupsQueue)
+{
+    // In CI the queue is part of the set-up: a missing queue is a failure
+    // there, never a quiet skip.
+    QString missing;
+    const QString out = CupsPdfFolder(missing);
+    if (out.isEmpty()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << missing.toStdString();
+        GTEST_SKIP() << missing.toStdString();
+    }
+    MakeLabel(QStringLiteral("Заказ [N]"));
+    AddBarcode(QStringLiteral("bcCode128B"), QStringLiteral("[N]"));
+    LoadData(QStringLiteral("N\r\nZAKAZ-1\r\nZAKAZ-2\r\nZAKAZ-3\r\nZAKAZ-4\r\nZAKAZ-5\r\n"));
+    Workspace->FSilentMode = true;
+    Workspace->FPrinterName = QStringLiteral("PDF");
+    const QStringList before = QDir(out).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    const QString pdf = QueuedPdf(out, before, QStringLiteral("ZAKAZ-1"), Folder);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF with our labels from the queue in " << out.toStdString();
     EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
 }
@@ -621,25 +632,6 @@ TEST_F(PrintRunTest, AStartPositionLeavesTheFirstPositionsEmpty)
 
 namespace {
 
-// The folder the cups-pdf queue "PDF" writes into; empty with the reason
-// when there is no such queue or it writes into a home folder.
-QString CupsPdfFolder(QString& missing)
-{
-    if (!TPrinterService::Printers().contains(QStringLiteral("PDF"))) {
-        missing = QStringLiteral("no CUPS queue \"PDF\" (cups-pdf): scripts/cups.sh starts one");
-        return QString();
-    }
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (conf.open(QIODevice::ReadOnly)) {
-        const QRegularExpression outLine(QStringLiteral("^Out\\s+(\\S+)"), QRegularExpression::MultilineOption);
-        const auto match = outLine.match(QString::fromUtf8(conf.readAll()));
-        if (match.hasMatch() && !match.captured(1).contains(u'$'))
-            return match.captured(1);
-    }
-    missing = QStringLiteral("cups-pdf writes into a home folder; scripts/cups.sh sets its output folder");
-    return QString();
-}
-
 // Where the text of the first page begins (the least left and top of its
 // words, points from the top left), from pdftotext -bbox; (-1, -1) when
 // the page has none. The print queue's PDF keeps the glyphs' places but
@@ -672,6 +664,8 @@ TEST_F(PrintRunTest, TheCalibrationMovesThePrintedPageOnlyOnItsPrinter)
         GTEST_SKIP() << missing.toStdString();
     }
     MakeLabel(QStringLiteral("КАЛИБРОВКА [N]"));
+    // The barcode tells this test's pages from others on the queue.
+    AddBarcode(QStringLiteral("bcCode128B"), QStringLiteral("CALIBRATION-[N]"));
     // A portrait A4 sheet: the queue lays it as it is (a landscape page it
     // may turn).
     Workspace->ParamTavka.Page = {0, 9, 210, 297, {10, 10, 10, 10}};
@@ -685,17 +679,8 @@ TEST_F(PrintRunTest, TheCalibrationMovesThePrintedPageOnlyOnItsPrinter)
     auto printOnQueue = [&]() {
         const QStringList before = QDir(out).entryList({QStringLiteral("*.pdf")});
         EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
-        for (int i = 0; i < 300; ++i) {
-            QThread::msleep(100);
-            if (!RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("PDF")}).trimmed().isEmpty())
-                continue;
-            for (const QString& name : QDir(out).entryList({QStringLiteral("*.pdf")})) {
-                const QString path = out + u'/' + name;
-                if (!before.contains(name) && QFileInfo(path).size() > 0)
-                    return TextOrigin(path);
-            }
-        }
-        return QPointF(-1, -1);
+        const QString pdf = QueuedPdf(out, before, QStringLiteral("CALIBRATION-1"), Folder);
+        return pdf.isEmpty() ? QPointF(-1, -1) : TextOrigin(pdf);
     };
     const QPointF exact = printOnQueue();
     ASSERT_GE(exact.x(), 0) << "no PDF with our label from the queue in " << out.toStdString();

@@ -1,4 +1,5 @@
 #include "domain/common/atomic_file.h"
+#include "domain/common/system_locale.h"
 #include "domain/files/code_pages.h"
 #include "domain/files/localization.h"
 #include "domain/files/program_options.h"
@@ -203,6 +204,8 @@ TEST_F(SettingsTest, StartupTakesTheLanguageOfTheSettings)
     EXPECT_EQ(w.Caption(), QStringLiteral("ТОРЕЛ-Тавка 10")) << "the caption was made before the switch";
     TLocalization::SetLanguage(QStringLiteral("ru"));
     TCodePages::SetFromLanguage(QStringLiteral("ru"));
+    // The tests after this one in the same process count on Russian formats.
+    TSystemLocale::SetLocale(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
 TEST_F(SettingsTest, TheDefaultTemplateComesFromTheProgramFolder)
