@@ -29,6 +29,7 @@ enum class TOutputFailure {
     CannotWrite,    // the system refused (Detail: its words)
     PaintFailed,    // pages could not be painted (Detail: why)
     PrinterRefused, // the print queue did not take the job (Detail: why)
+    PrinterUnreachable, // a printer's address (Target) did not answer or take the job (Detail: why)
 };
 
 struct TOutputResult
