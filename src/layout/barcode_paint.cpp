@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace layout {
 
@@ -149,7 +150,8 @@ bool PaintOnDots(QPainter& painter, const TBarcodeView& barcode, const TEncodedB
     }
     const int n = module.Dots;
     auto whole = [](double halfModules) { return static_cast<int>(std::lround(halfModules / 2)); };
-    QPainterPath dots;
+    std::vector<QRect> dots;
+    dots.reserve(encoded.Bars.size());
     for (const QRectF& r : encoded.Bars) {
         const int x = module.LeftDots + whole(r.x()) * n;
         const int w = whole(r.width()) * n;
@@ -163,7 +165,7 @@ bool PaintOnDots(QPainter& painter, const TBarcodeView& barcode, const TEncodedB
             bottom = static_cast<int>(std::lround((r.y() + r.height()) * barsDots / encoded.BarsBottom));
         }
         if (w > 0 && bottom > top)
-            dots.addRect(x, top, w, bottom - top);
+            dots.emplace_back(x, top, w, bottom - top);
     }
     // The box's corner on the nearest dot; from there one unit is one dot.
     const QPointF corner = device.map(origin);
@@ -172,7 +174,9 @@ bool PaintOnDots(QPainter& painter, const TBarcodeView& barcode, const TEncodedB
     painter.setWorldTransform(QTransform(axes.Ux.x() * pitch, axes.Ux.y() * pitch, axes.Uy.x() * pitch,
                                          axes.Uy.y() * pitch, onGrid.x(), onGrid.y()) *
                               painter.combinedTransform().inverted() * painter.worldTransform());
-    painter.fillPath(dots, QColor(Qt::black));
+    // Whole rectangles on whole pixels take the painter's quickest path.
+    for (const QRect& rect : dots)
+        painter.fillRect(rect, Qt::black);
     painter.restore();
     fit.Kx = n * dotX / 2;
     fit.X0 = module.LeftDots * dotX;

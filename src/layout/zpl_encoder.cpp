@@ -1,6 +1,9 @@
 #include "label_encoder.h"
 
+#include <array>
 #include <cstring>
+
+#include <zlib.h>
 
 namespace layout {
 
@@ -58,12 +61,19 @@ void AppendCompressedRow(QByteArray& out, const uchar* row, int bytes, QByteArra
 
 quint16 ZplCrc16(const QByteArray& data)
 {
+    static const auto table = [] {
+        std::array<quint16, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            quint16 crc = static_cast<quint16>(i << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? static_cast<quint16>((crc << 1) ^ 0x1021) : static_cast<quint16>(crc << 1);
+            t[static_cast<size_t>(i)] = crc;
+        }
+        return t;
+    }();
     quint16 crc = 0;
-    for (char c : data) {
-        crc ^= static_cast<quint16>(static_cast<uchar>(c) << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<quint16>((crc << 1) ^ 0x1021) : static_cast<quint16>(crc << 1);
-    }
+    for (char c : data)
+        crc = static_cast<quint16>((crc << 8) ^ table[static_cast<size_t>(((crc >> 8) ^ static_cast<uchar>(c)) & 0xFF)]);
     return crc;
 }
 
@@ -84,10 +94,49 @@ QByteArray ZplCompressedHex(const TDotPicture& picture)
     return out;
 }
 
+namespace {
+
+// A zlib compressor kept by each thread: setting one up costs more than
+// compressing a label, so it is reset between pictures.
+class TDeflater
+{
+public:
+    // The fastest level: a label's blank stretches pack as well at it.
+    TDeflater() { FReady = deflateInit(&FStream, Z_BEST_SPEED) == Z_OK; }
+    ~TDeflater()
+    {
+        if (FReady)
+            deflateEnd(&FStream);
+    }
+    TDeflater(const TDeflater&) = delete;
+    TDeflater& operator=(const TDeflater&) = delete;
+
+    QByteArray Compress(const QByteArray& bytes)
+    {
+        if (!FReady || deflateReset(&FStream) != Z_OK)
+            return qCompress(bytes).mid(4);
+        QByteArray out(static_cast<qsizetype>(deflateBound(&FStream, static_cast<uLong>(bytes.size()))), '\0');
+        FStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        FStream.avail_in = static_cast<uInt>(bytes.size());
+        FStream.next_out = reinterpret_cast<Bytef*>(out.data());
+        FStream.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&FStream, Z_FINISH) != Z_STREAM_END)
+            return qCompress(bytes).mid(4);
+        out.truncate(static_cast<qsizetype>(FStream.total_out));
+        return out;
+    }
+
+private:
+    z_stream FStream{};
+    bool FReady = false;
+};
+
+} // namespace
+
 QByteArray ZplZ64(const TDotPicture& picture)
 {
-    // qCompress puts the length before the zlib stream.
-    const QByteArray packed = qCompress(picture.Bits, 9).mid(4).toBase64();
+    thread_local TDeflater deflater;
+    const QByteArray packed = deflater.Compress(picture.Bits).toBase64();
     return QByteArrayLiteral(":Z64:") + packed + ':' +
            QByteArray::number(ZplCrc16(packed), 16).toUpper().rightJustified(4, '0');
 }
