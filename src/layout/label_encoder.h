@@ -63,7 +63,8 @@ public:
 
 // TSPL (TSC and compatibles): SIZE, GAP/BLINE, DENSITY, SPEED, SET
 // TEAR/PEEL/CUTTER, REFERENCE and SHIFT once, then per label CLS, the
-// page's inked parts as BITMAP commands and PRINT 1,n.
+// page's inked parts as BITMAP commands, its bars and lines as BAR
+// commands, and PRINT 1,n.
 class TTsplEncoder : public TLabelEncoder
 {
 public:

@@ -1,6 +1,9 @@
 #include "label_encoder.h"
 
+#include <QRect>
+
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace layout {
@@ -99,6 +102,86 @@ std::vector<TBlock> InkedBlocks(const TDotPicture& picture)
     return blocks;
 }
 
+// A rectangle of ink at least this many dots is sent as a BAR command
+// (some 20 bytes) rather than as bitmap bits.
+constexpr int kMinBarDots = 192;
+
+// The black runs of a row, [left, right) in dots.
+void RowRuns(const uchar* row, int width, std::vector<std::pair<int, int>>& runs)
+{
+    runs.clear();
+    const int bytes = (width + 7) / 8;
+    int start = -1;
+    for (int b = 0; b < bytes; ++b) {
+        const uchar byte = row[b];
+        if ((byte == 0 && start < 0) || (byte == 0xFF && start >= 0))
+            continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int x = b * 8 + bit;
+            if (x >= width)
+                break;
+            const bool black = (byte >> (7 - bit)) & 1;
+            if (black && start < 0) {
+                start = x;
+            } else if (!black && start >= 0) {
+                runs.emplace_back(start, x);
+                start = -1;
+            }
+        }
+    }
+    if (start >= 0)
+        runs.emplace_back(start, width);
+}
+
+// Takes the solid rectangles worth a BAR out of the picture: a row's runs
+// that the rows below repeat exactly (barcode bars, lines, frames).
+std::vector<QRect> TakeBars(TDotPicture& picture)
+{
+    struct TOpen
+    {
+        int Left, Right, Top;
+    };
+    std::vector<QRect> bars;
+    std::vector<TOpen> open;
+    std::vector<TOpen> next;
+    std::vector<std::pair<int, int>> runs;
+    auto close = [&](const TOpen& o, int bottom) {
+        const QRect rect(o.Left, o.Top, o.Right - o.Left, bottom - o.Top);
+        if (qint64(rect.width()) * rect.height() >= kMinBarDots)
+            bars.push_back(rect);
+    };
+    auto* bits = reinterpret_cast<uchar*>(picture.Bits.data());
+    for (int y = 0; y <= picture.Height; ++y) {
+        if (y < picture.Height)
+            RowRuns(bits + qsizetype(y) * picture.BytesPerRow, picture.Width, runs);
+        else
+            runs.clear();
+        // Both lists go left to right: a run the open rectangle has
+        // exactly carries it on.
+        next.clear();
+        size_t o = 0;
+        for (const auto& [left, right] : runs) {
+            while (o < open.size() && open[o].Left < left)
+                close(open[o++], y);
+            if (o < open.size() && open[o].Left == left && open[o].Right == right)
+                next.push_back(open[o++]);
+            else
+                next.push_back({left, right, y});
+        }
+        while (o < open.size())
+            close(open[o++], y);
+        open.swap(next);
+    }
+    for (const QRect& bar : bars) {
+        for (int y = bar.top(); y <= bar.bottom(); ++y) {
+            uchar* row = bits + qsizetype(y) * picture.BytesPerRow;
+            for (int x = bar.left(); x <= bar.right(); ++x)
+                row[x >> 3] &= static_cast<uchar>(~(0x80 >> (x & 7)));
+        }
+    }
+    return bars;
+}
+
 QByteArray Millimetres(double mm)
 {
     return QByteArray::number(mm, 'f', 1) + " mm";
@@ -108,9 +191,14 @@ QByteArray Millimetres(double mm)
 
 QByteArray TTsplEncoder::Graphic(const TDotPicture& picture) const
 {
+    // Bars and lines go as BAR commands, the rest (texts, pictures) as
+    // bitmaps; the bars come after the bitmaps, whose white would cover
+    // them.
+    TDotPicture rest = picture;
+    const std::vector<QRect> bars = TakeBars(rest);
     QByteArray out;
-    const auto* bits = reinterpret_cast<const uchar*>(picture.Bits.constData());
-    for (const TBlock& block : InkedBlocks(picture)) {
+    const auto* bits = reinterpret_cast<const uchar*>(rest.Bits.constData());
+    for (const TBlock& block : InkedBlocks(rest)) {
         const int bytes = block.Right - block.Left;
         out += "BITMAP " + QByteArray::number(block.Left * 8) + ',' + QByteArray::number(block.Top) + ',' +
                QByteArray::number(bytes) + ',' + QByteArray::number(block.Bottom - block.Top) + ",0,";
@@ -119,12 +207,15 @@ QByteArray TTsplEncoder::Graphic(const TDotPicture& picture) const
         out.resize(at + qsizetype(bytes) * (block.Bottom - block.Top));
         char* data = out.data() + at;
         for (int y = block.Top; y < block.Bottom; ++y) {
-            const uchar* line = bits + qsizetype(y) * picture.BytesPerRow + block.Left;
+            const uchar* line = bits + qsizetype(y) * rest.BytesPerRow + block.Left;
             for (int x = 0; x < bytes; ++x)
                 *data++ = static_cast<char>(~line[x]);
         }
         out += "\r\n";
     }
+    for (const QRect& bar : bars)
+        out += "BAR " + QByteArray::number(bar.x()) + ',' + QByteArray::number(bar.y()) + ',' +
+               QByteArray::number(bar.width()) + ',' + QByteArray::number(bar.height()) + "\r\n";
     return out;
 }
 

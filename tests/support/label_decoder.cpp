@@ -270,6 +270,14 @@ TDecodedJob DecodeTspl(const QByteArray& job, int dpi)
             homeX = line.mid(10).split(',').value(0).toInt();
         } else if (line.startsWith("SHIFT ")) {
             homeY = line.mid(6).toInt();
+        } else if (line.startsWith("BAR ")) {
+            const QList<QByteArray> p = line.mid(4).split(',');
+            if (canvas.isNull() || p.size() != 4) {
+                result.Error = QStringLiteral("a BAR command this decoder does not read");
+                return result;
+            }
+            QPainter painter(&canvas);
+            painter.fillRect(QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt()), Qt::black);
         } else if (line == "CLS") {
             labels = true;
             canvas = BlankLabel(size.width(), size.height());

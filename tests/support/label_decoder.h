@@ -10,7 +10,7 @@
 // written from the languages' descriptions, not from the program's
 // encoders: ZPL formats with their ^GF graphics (hexadecimal with ZPL's
 // repeat counts, ",", "!" and ":", or :Z64: with its CRC) and TSPL jobs
-// with their BITMAP commands.
+// with their BITMAP and BAR commands.
 struct TDecodedLabel
 {
     QImage Picture; // black on white, one pixel a dot, the label's size
