@@ -279,11 +279,10 @@ TDotModule SnapModule(double modules, double boxDots, double designedDots, int m
 
 int MinModuleDots(double dotMm, bool twoDimensional)
 {
-    if (twoDimensional || !(dotMm > 0))
-        return 1;
-    constexpr double narrowestMm = 2 * 25.4 / 203;
-    // (report units are 3.77953 a millimetre, a hair off 96 an inch)
-    return std::max(1, static_cast<int>(std::ceil(narrowestMm / dotMm - 1e-3)));
+    // A single dot of a 203-dpi head does not print a bar a scanner
+    // reads; finer heads print theirs.
+    constexpr double coarseDotMm = 25.4 / 250;
+    return !twoDimensional && dotMm > coarseDotMm ? 2 : 1;
 }
 
 } // namespace layout

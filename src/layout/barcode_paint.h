@@ -25,9 +25,8 @@ struct TDotModule
 // by the object's alignment ("haLeft", "haCenter", "haRight").
 TDotModule SnapModule(double modules, double boxDots, double designedDots, int minDots, const QString& hAlign);
 
-// The narrowest module on dots dotMm wide: linear codes keep two dots of
-// a 203-dpi printer (0.25 mm, so 3 dots at 300 dpi and 6 at 600), 2D
-// codes one dot.
+// The narrowest module on dots dotMm wide: two dots for linear codes on
+// a 203-dpi head (coarser than 250 dpi), else one dot.
 int MinModuleDots(double dotMm, bool twoDimensional);
 
 } // namespace layout

@@ -1,6 +1,7 @@
 #include "label_printer_fixture.h"
 
 #include "layout/barcode_paint.h"
+#include "support/tools.h"
 #include "support/zbar_reader.h"
 
 #include <QBuffer>
@@ -249,8 +250,8 @@ TEST(LabelPrinter, ModulesSnapToWholeDotsInsideTheirBox)
         EXPECT_EQ(module.LeftDots, c.Left) << c.Modules << " in " << c.BoxDots;
     }
     EXPECT_EQ(MinModuleDots(25.4 / 203, false), 2);
-    EXPECT_EQ(MinModuleDots(25.4 / 300, false), 3);
-    EXPECT_EQ(MinModuleDots(25.4 / 600, false), 6);
+    EXPECT_EQ(MinModuleDots(25.4 / 300, false), 1);
+    EXPECT_EQ(MinModuleDots(25.4 / 600, false), 1);
     EXPECT_EQ(MinModuleDots(25.4 / 203, true), 1);
 }
 
@@ -402,4 +403,41 @@ TEST(LabelPrinter, PicturesAreDitheredNotThresholded)
     const double share = double(black) / ((to - from) * (to - from));
     EXPECT_GT(share, 0.4);
     EXPECT_LT(share, 0.6);
+}
+
+TEST(LabelPrinter, DriverPathPutsBarcodesOnTheDriversDots)
+{
+    // A PDF for a 203-dpi driver, rasterised at 203 dpi as the driver
+    // does: every bar and space whole dots of at least two.
+    auto label = MakeLabel(58, 40);
+    auto* barcode = AddView<TBarcodeView>(*label, QStringLiteral("BarCode1"), 3, 3, 52, 20);
+    barcode->BarType = QStringLiteral("bcCode128");
+    barcode->Expression = QStringLiteral("[N]");
+    barcode->AutoSize = false;
+    barcode->ShowText = false;
+    const TPreparedReport report = PrepareRoll(*label, {QStringLiteral("N")}, {{QStringLiteral("ZAKAZ-103-12")}});
+    const QString folder = TTestEnvironment::TempFolder();
+    for (int snapped : {0, 203}) {
+        SCOPED_TRACE(snapped);
+        const QString pdf = folder + QStringLiteral("/driver%1.pdf").arg(snapped);
+        ASSERT_TRUE(ExportPdf(report, pdf, QStringLiteral("labels"), {}, snapped).Ok);
+        const QString png = folder + QStringLiteral("/driver%1").arg(snapped);
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("203"), QStringLiteral("-aa"),
+                                             QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
+                                             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, png});
+        const QImage page(png + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        const std::vector<int> runs = Runs(page, qRound(203 / 25.4 * 10));
+        ASSERT_GT(runs.size(), 20u);
+        const int module = *std::min_element(runs.begin(), runs.end());
+        const bool whole = std::all_of(runs.begin(), runs.end(), [module](int run) { return run % module == 0; });
+        if (snapped) {
+            EXPECT_TRUE(whole);
+            EXPECT_EQ(module, 2);
+            EXPECT_TRUE(ZbarDecode(page).contains(QStringLiteral("ZAKAZ-103-12")));
+        } else {
+            // The code fills its box: 2.2 dots a module, bars of 2 and 3.
+            EXPECT_FALSE(whole);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "support/stand_in_printer.h"
 #include "support/tools.h"
+#include "layout/cups_job.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -175,4 +176,16 @@ TEST(LabelTransport, RefusingQueueIsReported)
     EXPECT_EQ(result.Failure, TOutputFailure::PrinterRefused);
     EXPECT_EQ(result.Target, QStringLiteral("PDF-Refusing"));
     EXPECT_FALSE(result.Detail.isEmpty());
+}
+
+TEST(LabelTransport, DriverResolutionComesFromTheQueue)
+{
+    if (!CupsRunning()) {
+        if (MustRun())
+            FAIL() << "no CUPS scheduler runs (scripts/cups.sh)";
+        GTEST_SKIP() << "no CUPS scheduler runs (scripts/cups.sh)";
+    }
+    // The cups-pdf driver's PPD says 300 dpi; a raw queue says nothing.
+    EXPECT_EQ(DriverResolution(QStringLiteral("PDF")), 300);
+    EXPECT_EQ(DriverResolution(QStringLiteral("No-Such-Queue")), 0);
 }
