@@ -1,6 +1,7 @@
 #include "label_printer_fixture.h"
 
 #include "layout/barcode_paint.h"
+#include "layout/test_label.h"
 #include "support/tools.h"
 #include "support/zbar_reader.h"
 
@@ -439,5 +440,28 @@ TEST(LabelPrinter, DriverPathPutsBarcodesOnTheDriversDots)
             // The code fills its box: 2.2 dots a module, bars of 2 and 3.
             EXPECT_FALSE(whole);
         }
+    }
+}
+
+TEST(LabelPrinter, TestLabelShowsItsEdgeAndAReadableCode)
+{
+    for (const TLanguageCase& c : kLanguages) {
+        SCOPED_TRACE(c.Name);
+        TTestLabel test;
+        test.Printer = QStringLiteral("Zebra ZD420");
+        test.Setup = QStringLiteral("ZPL, 203 dpi");
+        test.Date = QDate(2026, 12, 14);
+        const TPreparedReport report = MakeTestLabel(test);
+        const TLabelPrinterSetup setup = PrinterSetup(c.Language, c.Dpi);
+        const TDecodedJob job = Decode(JobBytes(report, setup), setup);
+        ASSERT_TRUE(job.Error.isEmpty()) << job.Error.toStdString();
+        ASSERT_EQ(job.Labels.size(), 1u);
+        const QImage& picture = job.Labels[0].Picture;
+        EXPECT_EQ(picture.size(), QSize(qRound(58 / 25.4 * c.Dpi), qRound(40 / 25.4 * c.Dpi)));
+        EXPECT_TRUE(ZbarDecode(picture).contains(QStringLiteral("TAVKA-TEST")));
+        // The edge runs along the middle of each side.
+        const int x = qRound(0.2 / 25.4 * c.Dpi);
+        EXPECT_LT(qGray(picture.pixel(x, picture.height() / 2)), 128);
+        EXPECT_LT(qGray(picture.pixel(picture.width() / 2, x)), 128);
     }
 }
