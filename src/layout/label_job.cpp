@@ -48,7 +48,7 @@ struct TPaintedPage
 
 TOutputResult WriteLabelJob(const TPreparedReport& report, const TLabelPrinterSetup& setup,
                             const TPrintCalibration& calibration, TRawSink& sink, const QString& title,
-                            const TProgress& progress)
+                            const TProgress& progress, int copies)
 {
     TOutputResult result;
     const int pages = report.PageCount();
@@ -113,7 +113,8 @@ TOutputResult WriteLabelJob(const TPreparedReport& report, const TLabelPrinterSe
     int quantity = 0;
     bool failed = false;
     auto flush = [&] {
-        if (quantity > 0 && !sink.Write(encoder->Label(pending.Dots, pending.Mm, pending.Graphic, quantity)))
+        if (quantity > 0 &&
+            !sink.Write(encoder->Label(pending.Dots, pending.Mm, pending.Graphic, quantity * std::max(1, copies))))
             failed = true;
         quantity = 0;
     };
@@ -184,7 +185,7 @@ TOutputResult ExportLabelJob(const TPreparedReport& report, const TLabelPrinterS
 
 TOutputResult PrintLabelJob(const TPreparedReport& report, const QString& printer, const TLabelPrinterSetup& setup,
                             const TPrintCalibration& calibration, const QString& title, const TProgress& progress,
-                            const TSocketTimeouts& timeouts)
+                            const TSocketTimeouts& timeouts, int copies)
 {
     std::unique_ptr<TRawSink> sink;
     if (!setup.Address.trimmed().isEmpty()) {
@@ -203,7 +204,7 @@ TOutputResult PrintLabelJob(const TPreparedReport& report, const QString& printe
     } else {
         sink = CupsRawSink(printer);
     }
-    return WriteLabelJob(report, setup, calibration, *sink, title, progress);
+    return WriteLabelJob(report, setup, calibration, *sink, title, progress, copies);
 }
 
 } // namespace layout

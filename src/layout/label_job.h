@@ -19,9 +19,10 @@ void PlaceOnDots(const TLabelPrinterSetup& setup, const TPrintCalibration& calib
 // page painted at the printer's dots (on every core, written in order), a
 // page the same as the one before it sent once with a quantity. The sink
 // is opened, written and closed here; a failure gives it up.
+// Copies print each label that many times over (the printer's quantity).
 TOutputResult WriteLabelJob(const TPreparedReport& report, const TLabelPrinterSetup& setup,
                             const TPrintCalibration& calibration, TRawSink& sink, const QString& title,
-                            const TProgress& progress = {});
+                            const TProgress& progress = {}, int copies = 1);
 
 // The job into a file (for a printer fed another way, and for checking);
 // no calibration.
@@ -32,6 +33,6 @@ TOutputResult ExportLabelJob(const TPreparedReport& report, const TLabelPrinterS
 // a raw job on the system's queue of that name.
 TOutputResult PrintLabelJob(const TPreparedReport& report, const QString& printer, const TLabelPrinterSetup& setup,
                             const TPrintCalibration& calibration, const QString& title, const TProgress& progress = {},
-                            const TSocketTimeouts& timeouts = {});
+                            const TSocketTimeouts& timeouts = {}, int copies = 1);
 
 } // namespace layout

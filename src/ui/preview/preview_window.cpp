@@ -480,15 +480,16 @@ bool TPreviewWindow::PrintTo(const QString& printer)
 
 bool TPreviewWindow::PrintTo(const QString& printer, const layout::TPrintChoices& choices)
 {
+    // In the printer's own language when it speaks one.
+    QStringList how{FWorkspace.PrinterLanguageText(printer), PrintChoicesText(choices)};
+    how.removeAll(QString());
     return RunOutput(
         _("Печать"),
         [this, &printer, &choices](const auto& progress) {
-            layout::TPrintChoices calibrated = choices;
-            calibrated.Calibration = FWorkspace.CalibrationFor(printer);
-            return PrintReport(FReport, printer, QStringLiteral("labels"), progress, calibrated);
+            return FWorkspace.PrintOnPrinter(FReport, printer, choices, progress);
         },
         [&printer](const TOutputResult&) { return _("Отправлено на принтер %s", {printer}); },
-        {QStringLiteral("printer"), printer, PrintChoicesText(choices)});
+        {QStringLiteral("printer"), printer, how.join(QStringLiteral(", "))});
 }
 
 void TPreviewWindow::PrintWithDialog()
