@@ -211,6 +211,15 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     QAction* quick = add(QIcon(), _("Быстрый экспорт"), "PreviewQuickExport");
     quick->setToolTip(_("PDF рядом с файлом данных"));
     connect(quick, &QAction::triggered, this, &TPreviewWindow::QuickExport);
+    // A printer spoken to in its own language: its dots can be looked at.
+    const layout::TLabelPrinterSetup labelPrinter = FWorkspace.LabelPrinterSetup(RunPrinter());
+    if (labelPrinter.SpeaksLanguage()) {
+        QAction* dots = add(QIcon(), _("Точки принтера"), "PreviewPrinterDots");
+        dots->setCheckable(true);
+        dots->setToolTip(_("Тавки так, как их напечатает %s: точками его головки, %d dpi", {RunPrinter(), labelPrinter.Dpi}));
+        connect(dots, &QAction::toggled, this,
+                [this, dpi = labelPrinter.Dpi](bool on) { FCanvas->ShowPrinterDots(on ? dpi : 0); });
+    }
     toolbar->addSeparator();
 
     buttonStyle = Qt::ToolButtonIconOnly;
