@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 namespace {
 
 class TParts : public layout::TLabelSource
@@ -95,10 +97,19 @@ std::unique_ptr<layout::TLayoutReport> PartLabel()
     return report;
 }
 
-void Report(const char* name, int labels, double seconds, qint64 bytes)
+// The processor time of the whole process (all threads), which other
+// work on the machine does not stretch as it stretches the clock.
+double CpuSeconds()
 {
-    std::printf("%-5s %6d labels  %6.2f s  %7.0f labels/s  %6.0f bytes/label  peak %.0f MB\n", name, labels, seconds,
-                labels / seconds, double(bytes) / labels, PeakMb());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void Report(const char* name, int labels, double seconds, double cpu, qint64 bytes)
+{
+    std::printf("%-5s %6d labels  %6.2f s  %7.0f labels/s  cpu %6.3f ms/label  %6.0f bytes/label  peak %.0f MB\n", name,
+                labels, seconds, labels / seconds, cpu * 1000 / labels, double(bytes) / labels, PeakMb());
 }
 
 } // namespace
@@ -122,6 +133,7 @@ int main(int argc, char** argv)
             continue;
         const QString path = folder.filePath(QStringLiteral("labels.") + QLatin1String(name));
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = CpuSeconds();
         layout::TOutputResult result;
         if (QByteArray(name) == "pdf") {
             result = layout::ExportPdf(report, path, QStringLiteral("labels"));
@@ -136,7 +148,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s failed: %s\n", name, qPrintable(result.Error));
             return 1;
         }
-        Report(name, labels, seconds, QFileInfo(path).size());
+        Report(name, labels, seconds, CpuSeconds() - cpuStart, QFileInfo(path).size());
     }
     return 0;
 }

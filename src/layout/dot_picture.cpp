@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace layout {
@@ -36,10 +37,10 @@ void PackDots(const QImage& image, TDotPicture& picture)
         uchar* out = reinterpret_cast<uchar*>(picture.Bits.data()) + qsizetype(y) * picture.BytesPerRow;
         for (int x = 0; x < whole; x += 8) {
             const QRgb* group = in + x;
-            QRgb all = group[0];
-            for (int bit = 1; bit < 8; ++bit)
-                all &= group[bit];
-            if ((all & 0x00FFFFFFu) == 0x00FFFFFFu)
+            // Eight pixels as four pairs: paper is all ones.
+            quint64 pairs[4];
+            std::memcpy(pairs, group, sizeof pairs);
+            if ((pairs[0] & pairs[1] & pairs[2] & pairs[3] & 0x00FFFFFF00FFFFFFull) == 0x00FFFFFF00FFFFFFull)
                 continue;
             uchar byte = 0;
             for (int bit = 0; bit < 8; ++bit)

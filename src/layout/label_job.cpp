@@ -71,37 +71,48 @@ TOutputResult WriteLabelJob(const TPreparedReport& report, const TLabelPrinterSe
     if (!sink.Open(title))
         return sink.Failure();
 
-    // Workers paint pages in order of their turn; a window of pages bounds
-    // how far they run ahead, so memory stays the same whatever the count.
-    const int workers = std::clamp(pages / 8, 1, std::max(1, QThread::idealThreadCount()));
-    const int window = workers * 8;
+    // Workers paint runs of pages in order of their turn; a window of
+    // pages bounds how far they run ahead, so memory stays the same
+    // whatever the count. A run is handed over at once: waking the writer
+    // for every page costs more than the page.
+    constexpr int kRun = 8;
+    const int workers = std::clamp(pages / (2 * kRun), 1, std::max(1, QThread::idealThreadCount()));
+    const int window = workers * kRun * 4;
     std::vector<TPaintedPage> waiting(static_cast<size_t>(window));
     std::vector<std::vector<TRenderIssue>> issues(static_cast<size_t>(workers));
     std::mutex mutex;
-    std::condition_variable readyChanged;
+    std::condition_variable ready;   // pages the writer waits for
+    std::condition_variable roomy;   // room in the window, or the end
     std::atomic<int> next{0};
     int written = 0; // pages taken by the writer (under the mutex)
     bool stop = false;
     auto work = [&](int worker) {
         TRenderContext context;
         QImage canvas;
-        for (int page = next++; page < pages; page = next++) {
+        std::vector<TPaintedPage> run;
+        for (int first = next.fetch_add(kRun); first < pages; first = next.fetch_add(kRun)) {
+            const int end = std::min(pages, first + kRun);
             {
                 std::unique_lock lock(mutex);
-                readyChanged.wait(lock, [&] { return stop || page < written + window; });
+                roomy.wait(lock, [&] { return stop || end <= written + window; });
                 if (stop)
                     break;
             }
-            TPaintedPage painted;
-            painted.Dots = PageDots(report, page, grid.Dpi);
-            painted.Mm = PagePaperSize(report, page);
-            painted.Graphic = encoder->Graphic(PaintPageDots(report, page, grid, context, canvas));
-            painted.Ready = true;
+            run.clear();
+            for (int page = first; page < end; ++page) {
+                TPaintedPage painted;
+                painted.Dots = PageDots(report, page, grid.Dpi);
+                painted.Mm = PagePaperSize(report, page);
+                painted.Graphic = encoder->Graphic(PaintPageDots(report, page, grid, context, canvas));
+                painted.Ready = true;
+                run.push_back(std::move(painted));
+            }
             {
                 std::lock_guard lock(mutex);
-                waiting[static_cast<size_t>(page % window)] = std::move(painted);
+                for (int page = first; page < end; ++page)
+                    waiting[static_cast<size_t>(page % window)] = std::move(run[static_cast<size_t>(page - first)]);
             }
-            readyChanged.notify_all();
+            ready.notify_one();
         }
         issues[static_cast<size_t>(worker)] = std::move(context.Issues);
     };
@@ -123,12 +134,13 @@ TOutputResult WriteLabelJob(const TPreparedReport& report, const TLabelPrinterSe
         {
             std::unique_lock lock(mutex);
             TPaintedPage& slot = waiting[static_cast<size_t>(page % window)];
-            readyChanged.wait(lock, [&] { return slot.Ready; });
+            ready.wait(lock, [&] { return slot.Ready; });
             painted = std::move(slot);
             slot = TPaintedPage();
             ++written;
         }
-        readyChanged.notify_all();
+        if (written % kRun == 0)
+            roomy.notify_all();
         if (quantity > 0 && painted.Graphic == pending.Graphic && painted.Dots == pending.Dots && painted.Mm == pending.Mm) {
             ++quantity;
         } else {
@@ -150,7 +162,7 @@ TOutputResult WriteLabelJob(const TPreparedReport& report, const TLabelPrinterSe
         std::lock_guard lock(mutex);
         stop = true;
     }
-    readyChanged.notify_all();
+    roomy.notify_all();
     for (std::thread& thread : threads)
         thread.join();
     for (auto& part : issues)
