@@ -1,11 +1,15 @@
 // Data file figures: opening and saving a label data file of 100,000
 // records x 74 columns (Cyrillic UTF-8, furniture data), peak memory of the
-// open, and a dBase III import of 100,000 records.
+// open, and a dBase III import of 100,000 records; then the files that
+// used to cost out of proportion: 21 MB of blank lines under a header of
+// 10 columns (memory follows the records, not the lines) and a header of
+// 60,000 columns (each name checked once).
 
 #include "furniture_data.h"
 
 #include "domain/files/code_pages.h"
 #include "domain/files/program_paths.h"
+#include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 #include "workspace/tavka_workspace.h"
 #include "quiet_user_interface.h"
@@ -124,5 +128,40 @@ int main(int argc, char** argv)
     std::printf("dBase III file %.1f MB, %d records x 17 fields: import %.2f s (target < 2 s)\n",
                 static_cast<double>(QFileInfo(dbfPath).size()) / (1024.0 * 1024.0), workspace->Table().RecordCount(),
                 dbf);
+
+    // Blank lines: a header of 10 columns, two records, 21 MB of line ends.
+    const QString blankPath = folder.path() + QStringLiteral("/blank.tav");
+    {
+        QFile file(blankPath);
+        file.open(QIODevice::WriteOnly);
+        file.write("\xEF\xBB\xBFA\tB\tC\tD\tE\tF\tG\tH\tI\tJ\r\n1\t2\t3\t4\t5\t6\t7\t8\t9\t10\r\n");
+        file.write(QByteArray(21 * 1024 * 1024, '\n'));
+        file.write("1\t2\t3\t4\t5\t6\t7\t8\t9\t10\r\n");
+    }
+    workspace = std::make_unique<TTavkaWorkspace>(ui);
+    workspace->LoadParamTavka();
+    ResetPeak();
+    const double blankBefore = StatusMb("VmRSS");
+    const double blank = Seconds([&] { workspace->OpenDataFile(blankPath); });
+    std::printf("21 MB of blank lines, 10 columns: %d records, open %.2f s, peak memory +%.0f MB (the file is 21 MB)\n",
+                workspace->Table().RecordCount(), blank, StatusMb("VmHWM") - blankBefore);
+
+    // A wide header: 60,000 columns, one record.
+    const QString widePath = folder.path() + QStringLiteral("/wide.tav");
+    {
+        QByteArray header("\xEF\xBB\xBF");
+        QByteArray record;
+        for (int c = 0; c < 60000; ++c) {
+            header += "Column " + QByteArray::number(c) + '\t';
+            record += QByteArray::number(c) + '\t';
+        }
+        QFile file(widePath);
+        file.open(QIODevice::WriteOnly);
+        file.write(header + "\r\n" + record + "\r\n");
+    }
+    workspace = std::make_unique<TTavkaWorkspace>(ui);
+    workspace->LoadParamTavka();
+    const double wide = Seconds([&] { workspace->OpenDataFile(widePath); });
+    std::printf("a header of 60,000 columns: %zu data columns, open %.2f s\n", workspace->Params().DataList().size(), wide);
     return 0;
 }

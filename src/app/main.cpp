@@ -250,11 +250,12 @@ int RunBatch(int argc, char* argv[], TMode mode)
 }
 
 // A second start: the running instance performs the commands. No window
-// and no display are needed for that. False when no instance took them.
-bool ForwardToInstance(int argc, char* argv[])
+// and no display are needed for that. False when no instance took them
+// (with the failure when there is one that did not, or did not finish).
+bool ForwardToInstance(int argc, char* argv[], QString* failure)
 {
     QCoreApplication app(argc, argv);
-    return TSingleInstance::Forward(BuildCommandText(QCoreApplication::arguments().mid(1)));
+    return TSingleInstance::Forward(BuildCommandText(QCoreApplication::arguments().mid(1)), failure);
 }
 
 // Output makes and frees buffers of megabytes page after page (content
@@ -278,8 +279,13 @@ int main(int argc, char* argv[])
         return RunBatch(argc, argv, mode);
     // An instance that is just ending may still seem alive: when it takes
     // no commands, this start becomes the instance.
-    if (TSingleInstance::InstanceAlive() && ForwardToInstance(argc, argv))
+    QString failure;
+    if (TSingleInstance::InstanceAlive() && ForwardToInstance(argc, argv, &failure))
         return 0;
+    if (!failure.isEmpty()) {
+        QTextStream(stderr) << failure << '\n';
+        return 1;
+    }
 
     // The window needs a window system; without one (a server) the
     // instance still runs its commands, with the window off screen.
@@ -295,9 +301,10 @@ int main(int argc, char* argv[])
     TSingleInstance instance;
     if (!instance.Listen()) {
         // Another start got there first.
-        if (TSingleInstance::Forward(text))
+        if (TSingleInstance::Forward(text, &failure))
             return 0;
-        QTextStream(stderr) << _("tavka: запущенную программу не удалось найти; команды не выполнены") << '\n';
+        QTextStream(stderr) << (failure.isEmpty() ? _("tavka: запущенную программу не удалось найти; команды не выполнены") : failure)
+                            << '\n';
         return 1;
     }
     TCrashReports::Install(TProgramPaths::GetSettingPath() + QStringLiteral("CrashReports"), QStringLiteral(TAVKA_VERSION));

@@ -1,8 +1,10 @@
 #include "single_instance.h"
 
+#include "domain/files/localization.h"
 #include "domain/files/log.h"
 #include "workspace/command_text.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -19,7 +21,10 @@
 
 namespace {
 
+// The answers to a sender: its text was taken (at once), its text was
+// done (when it was).
 constexpr char kDone = '\x01';
+constexpr char kTaken = '\x02';
 constexpr int kListenBacklog = 1024;
 // A sender writes its whole message at once: a connection that has not
 // within this time holds a descriptor for nothing.
@@ -172,6 +177,11 @@ void TSingleInstance::OnReadyRead(QLocalSocket* socket)
     socket->setProperty("buffer", QByteArray());
     socket->setProperty("taken", true);
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    // The sender hears at once that its text is here: a connection closed
+    // before that (the server closed for want of descriptors, say) was not
+    // taken and may be tried again; one closed after it never is.
+    socket->write(QByteArray(1, kTaken));
+    socket->flush();
     FQueue.enqueue({socket, text});
     ProcessQueue();
 }
@@ -206,28 +216,44 @@ bool TSingleInstance::InstanceAlive()
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-bool TSingleInstance::Forward(const QString& text)
+bool TSingleInstance::Forward(const QString& text, QString* failure)
 {
     const QByteArray body = EncodeCopyDataBody(text);
+    QDeadlineTimer deadline(kForwardTriesMs);
     int pauseMs = 5;
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(ServerName());
-        if (socket.waitForConnected(1000)) {
+        if (socket.waitForConnected(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)))) {
             socket.write(body);
-            // The first instance answers when it has run the whole text,
-            // however long that takes (a preview waits for the person).
+            // Once taken, the text is waited for however long it runs (a
+            // preview waits for the person).
+            bool taken = false;
             while (socket.state() == QLocalSocket::ConnectedState) {
-                if (socket.waitForReadyRead(-1) && socket.read(1) == QByteArray(1, kDone))
-                    return true;
+                if (!socket.waitForReadyRead(-1))
+                    continue;
+                for (const char answer : socket.readAll()) {
+                    if (answer == kDone)
+                        return true;
+                    taken = taken || answer == kTaken;
+                }
             }
-            // Taken but not answered: the instance ended meanwhile, or it
-            // dropped the message (logged there). Never sent twice.
-            return false;
+            if (taken) {
+                // The instance ended meanwhile: never sent twice.
+                if (failure)
+                    *failure = _("tavka: запущенная программа приняла команды, но не сообщила об их выполнении; выполнены ли они, неизвестно");
+                return false;
+            }
         }
         if (!InstanceAlive())
             return false;
-        QThread::msleep(static_cast<unsigned long>(pauseMs));
+        if (deadline.hasExpired()) {
+            if (failure)
+                *failure = _("tavka: запущенная программа не принимает команды (она занята): не приняла их за %d с; команды не выполнены",
+                             {kForwardTriesMs / 1000});
+            return false;
+        }
+        QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(deadline.remainingTime(), 0, pauseMs)));
         pauseMs = std::min(pauseMs * 2, 250);
     }
 }

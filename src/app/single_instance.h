@@ -33,10 +33,16 @@ public:
     bool Listen();
 
     // A second start: sends the text and waits for the first instance to
-    // finish it, however busy it is: while an instance holds the lock the
-    // sender tries again (with growing pauses) until its text is taken.
-    // False only when no live instance holds the lock any more.
-    static bool Forward(const QString& text);
+    // finish it, however long that takes once the instance has taken it.
+    // Until then (no connection, or one closed before the instance said it
+    // took the text) the sender tries again with growing pauses while an
+    // instance holds the lock, for up to kForwardTriesMs. False without a
+    // failure when no live instance holds the lock (this start may become
+    // the instance); false with the failure in words when the instance
+    // did not take the text in time, or took it and never said it was done
+    // (the text is never sent twice).
+    static bool Forward(const QString& text, QString* failure = nullptr);
+    static constexpr int kForwardTriesMs = 10000;
 
     // Whether a live process holds the instance lock.
     static bool InstanceAlive();

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +45,32 @@ private:
     QIODevice& FDevice;
 };
 
+// Every kid of a part's page tree is a page or a node of more pages. qpdf
+// takes a kid that names a missing object (null) as it is and writes a
+// document with a page that is none: such a part is refused. Each node is
+// walked once (a tree that names a node twice would otherwise be walked
+// again and again).
+void CheckPageTree(QPDFObjectHandle node, const std::string& part, std::set<QPDFObjGen>& walked, int depth = 0)
+{
+    // Real trees are a few levels deep.
+    constexpr int kMaxDepth = 64;
+    if (depth > kMaxDepth)
+        throw std::runtime_error(part + ": the page tree is nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    if (node.isIndirect() && !walked.insert(node.getObjGen()).second)
+        throw std::runtime_error(part + ": the page tree names " + node.unparse() + " more than once");
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (!kids.isArray())
+        throw std::runtime_error(part + ": a node of the page tree has no list of pages");
+    for (int i = 0; i < kids.getArrayNItems(); ++i) {
+        QPDFObjectHandle kid = kids.getArrayItem(i);
+        if (!kid.isDictionary())
+            throw std::runtime_error(part + ": the page tree names " + kid.unparse() + ", which is " +
+                                     (kid.isNull() ? "missing" : "not a page"));
+        if (kid.getKey("/Type").isNameAndEquals("/Pages") || kid.hasKey("/Kids"))
+            CheckPageTree(kid, part, walked, depth + 1);
+    }
+}
+
 bool MergeWithQpdf(const std::vector<QByteArray>& parts, QIODevice& target, QString* error)
 {
     try {
@@ -58,6 +85,8 @@ bool MergeWithQpdf(const std::vector<QByteArray>& parts, QIODevice& target, QStr
             input->setSuppressWarnings(true); // a damaged part fails with its reason instead
             const std::string name = "part " + std::to_string(i + 1);
             input->processMemoryFile(name.c_str(), parts[i].constData(), static_cast<size_t>(parts[i].size()));
+            std::set<QPDFObjGen> walked;
+            CheckPageTree(input->getRoot().getKey("/Pages"), name, walked);
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*input).getAllPages())
                 pages.addPage(page, false);
             if (inputs.empty()) {

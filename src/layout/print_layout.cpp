@@ -5,6 +5,7 @@
 #include <QPageSize>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace layout {
@@ -20,6 +21,33 @@ int CountLabelColumns(double usableWidth, double labelWidth, double gap)
          remaining -= labelWidth + gap)
         ++count;
     return count;
+}
+
+namespace {
+
+// Rows of labels down the usable height; a sheet takes at least one row,
+// however tall.
+qint64 RowsDown(double usableHeight, double rowHeight)
+{
+    if (!(rowHeight > 0))
+        return 1;
+    // (Beyond any count that matters, and no overflow.)
+    return static_cast<qint64>(std::clamp(std::floor((usableHeight + 1e-6) / rowHeight), 1.0, 1e12));
+}
+
+} // namespace
+
+TSheetGrid SheetGridOf(const TSheet& sheet, double labelWidthMm, double labelHeightMm)
+{
+    const QSizeF paper = SheetPaperSize(sheet);
+    const double labelWidth = std::round(labelWidthMm * kUnitsPerMm);
+    const double labelHeight = std::round(labelHeightMm * kUnitsPerMm);
+    const double usableWidth = std::round(paper.width() * kUnitsPerMm) - (sheet.MarginLeft + sheet.MarginRight) * kUnitsPerMm;
+    const double usableHeight = std::round(paper.height() * kUnitsPerMm) - (sheet.MarginTop + sheet.MarginBottom) * kUnitsPerMm;
+    TSheetGrid grid;
+    grid.Columns = std::max(1, CountLabelColumns(usableWidth, labelWidth, sheet.Dx * kUnitsPerMm));
+    grid.Rows = RowsDown(usableHeight, labelHeight + sheet.Dy * kUnitsPerMm);
+    return grid;
 }
 
 QSizeF SheetPaperSize(const TSheet& sheet)
@@ -138,10 +166,7 @@ int TPreparedReport::LabelsPerSheet(const TPrintLayout& layout)
 {
     const TReportPage& paper = layout.Page();
     const double usable = paper.Height - (paper.TopMargin + paper.BottomMargin) * kUnitsPerMm;
-    const double rowHeight = layout.Band().Height;
-    // A sheet takes at least one row, however tall.
-    const int rows = rowHeight > 0 ? std::max(1, static_cast<int>(std::floor((usable + 1e-6) / rowHeight))) : 1;
-    return rows * layout.Columns();
+    return static_cast<int>(std::min<qint64>(RowsDown(usable, layout.Band().Height) * layout.Columns(), INT_MAX));
 }
 
 int TPreparedReport::LabelCount() const

@@ -32,7 +32,21 @@ struct TSheet
 // label (label width + gap <= 0) gives one column, and the count never
 // exceeds kMaxLabelColumns, so no width or gap can make it loop for long.
 inline constexpr int kMaxLabelColumns = 1000;
+// The most label positions a page setup may give a sheet: far beyond any
+// real stock, small enough that a test sheet listing them all stays quick.
+inline constexpr int kMaxLabelsPerSheet = 10000;
 int CountLabelColumns(double usableWidth, double labelWidth, double gap);
+
+// How many labels a sheet takes as the print places them (the paper and the
+// label in whole layout units, as their pages keep them): columns across,
+// rows down.
+struct TSheetGrid
+{
+    int Columns = 1;
+    qint64 Rows = 1;
+    qint64 Count() const { return Columns * Rows; }
+};
+TSheetGrid SheetGridOf(const TSheet& sheet, double labelWidthMm, double labelHeightMm);
 
 // The paper of a sheet in millimetres as it lies in the printer: a standard
 // paper size code gives that size turned by the orientation; the custom

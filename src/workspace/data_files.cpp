@@ -85,7 +85,6 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
 
     // The file is read before anything changes: a file that cannot be read
     // leaves the table and the current data file as they were.
-    QFile file(path);
     QByteArray bytes;
     QString error;
     if (IsSheetFile(path)) {
@@ -95,7 +94,7 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
                 ReportProblem(_("Не удалось прочитать файл данных %s: %s", {path, error}));
             return false;
         }
-    } else if (!MapOrReadWholeFile(file, bytes, &error)) {
+    } else if (!ReadWholeFile(path, bytes, &error)) {
         ReportProblem(_("Не удалось прочитать файл данных %s: %s", {path, error}));
         return false;
     }

@@ -32,6 +32,16 @@ QString SetAside(const QString& file)
     return QFile::rename(file, aside) ? aside : QString();
 }
 
+// The options of a settings file; what was not taken (a calibration edited
+// by hand beyond its limits) is said.
+void ReadOptions(TOprionProgram& options, const pugi::xml_node& design, const QString& file, TUserInterface& ui)
+{
+    QStringList refused;
+    options.ReadDesignParam(design, &refused);
+    if (!refused.isEmpty())
+        ui.ErrBox(_("В файле настроек %s не всё принято:\n%s", {file, refused.join(u'\n')}));
+}
+
 } // namespace
 
 void TTavkaWorkspace::Startup()
@@ -74,7 +84,7 @@ void TTavkaWorkspace::LoadParamTavka()
         FParams->LoadComplexParamFromXML(root.child("ComplexParams"));
         FParams->LoadCalcParamFromXML(root.child("CalcParams"));
         if (const pugi::xml_node design = root.child("DesignParam"))
-            FOptionProgram->ReadDesignParam(design);
+            ReadOptions(*FOptionProgram, design, file, FUI);
     } else if (FParams->FixedList().empty()) {
         // Without a settings file (the first start) the row number is still
         // a parameter labels can show.
@@ -125,7 +135,7 @@ bool TTavkaWorkspace::LoadSettingsFile(const QString& fileName)
     const pugi::xml_node root = document.document_element();
     ReplaceStoredParams(root);
     if (const pugi::xml_node design = root.child("DesignParam"))
-        FOptionProgram->ReadDesignParam(design);
+        ReadOptions(*FOptionProgram, design, fileName, FUI);
     emit SettingsChanged();
     emit TableStateChanged();
     return true;

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QThread>
 
@@ -342,6 +343,51 @@ TEST_F(ProcessTest, ConnectionsThatNeverSendDoNotCloseTheInstance)
     EXPECT_TRUE(instance->waitForFinished(20000));
     EXPECT_TRUE(Log().contains(QStringLiteral("no whole command message")) || Log().contains(QStringLiteral("stopped listening")))
         << Log().toStdString();
+}
+
+// A host's command while the instance cannot take it for a few seconds:
+// its descriptors are full of connections that never send (it drops them
+// after 5 s), so its socket fails and is opened again. The second start
+// keeps trying and gets through; with no instance taking commands at all,
+// it gives up after a while and says so.
+TEST_F(ProcessTest, ASecondStartKeepsTryingWhileTheInstanceCannotTakeItsCommands)
+{
+    auto* instance = new QProcess;
+    instance->setProcessEnvironment(Environment);
+    instance->start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("ulimit -n 64 && exec \"$0\" \"$@\""),
+                                             QStringLiteral(TAVKA_BIN_DIR "/tavka"), QStringLiteral("/DATAFILE=") + Data,
+                                             QStringLiteral("/SHABLONFILE=") + Template, QStringLiteral("/SILENT")});
+    ASSERT_TRUE(instance->waitForStarted(10000));
+    Started.push_back(instance);
+    ASSERT_TRUE(WaitForInstance());
+    // Idle connections that never send, held while the host's command comes.
+    const QByteArray path = TSingleInstance::ServerName().toLocal8Bit();
+    std::vector<int> idle;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        idle.push_back(fd);
+    }
+
+    const QString pdf = Path(QStringLiteral("while-flooded.pdf"));
+    QString said;
+    EXPECT_EQ(Run({QStringLiteral("/PRINT_RANGE=1,1"), QStringLiteral("/EX_PDF=") + pdf}, 60000, &said), 0) << said.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(Run({QStringLiteral("/CLOSE")}, 30000), 0);
+    EXPECT_TRUE(instance->waitForFinished(20000));
+    for (int fd : idle)
+        ::close(fd);
+
+    // A live process holds the instance lock but takes nothing.
+    QLockFile lock(TSingleInstance::ServerName() + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.tryLock(0));
+    const QString never = Path(QStringLiteral("never.pdf"));
+    EXPECT_EQ(Run({QStringLiteral("/PRINT_RANGE=1,1"), QStringLiteral("/EX_PDF=") + never}, 60000, &said), 1);
+    EXPECT_TRUE(said.contains(QStringLiteral("не приняла их за 10 с"))) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(never));
 }
 
 // Each session has an instance of its own: a start in another session does

@@ -77,6 +77,39 @@ TEST(DataTableColumns, ReSortColumnsPutsComputedKindsBehindTheData)
     EXPECT_EQ(f.Captions(), QStringList({"", "K2", "D1", "D2", "K1", "Дата печати", "Копий", "№"}));
 }
 
+// A data file of many columns: the columns that go behind the data move,
+// the data columns stay, so the grid hears of a few moves, not thousands.
+TEST(DataTableColumns, ReSortColumnsMovesOnlyTheColumnsThatGoBehind)
+{
+    TTableFixture f;
+    f.Table.RefreshConstatntParamList(QStringLiteral("K1=a\r\n"), false);
+    QStringList names;
+    for (int i = 0; i < 2000; ++i)
+        names.append(QStringLiteral("D%1").arg(i));
+    f.AddColumns(names);
+    int moves = 0;
+    QObject::connect(&f.Table, &QAbstractItemModel::columnsMoved, [&moves] { ++moves; });
+
+    f.Table.ReSortColumns();
+    QStringList expected = QStringList({""}) + names + QStringList({"K1", "Дата печати", "Копий", "№"});
+    EXPECT_EQ(f.Captions(), expected);
+    EXPECT_LE(moves, 4) << "the constant and the three visible fixed columns";
+
+    moves = 0;
+    f.Table.ReSortColumns();
+    EXPECT_EQ(f.Captions(), expected);
+    EXPECT_EQ(moves, 0) << "in order already";
+
+    // A column that comes after the sort goes behind the data by itself.
+    f.AddColumns({"D-late"});
+    f.Table.SetColumnVisible(f.Table.FindColumnByName(QStringLiteral("K1")), false);
+    moves = 0;
+    f.Table.ReSortColumns();
+    expected = QStringList({""}) + names + QStringList({"K1", "D-late", "Дата печати", "Копий", "№"});
+    EXPECT_EQ(f.Captions(), expected) << "a hidden constant stays where it is";
+    EXPECT_LE(moves, 3);
+}
+
 TEST(DataTableColumns, ClearDataKeepsComputedColumnsAndPanelEntries)
 {
     TTableFixture f;

@@ -62,17 +62,21 @@ TEST(LabelPrinterSettings, KeptPerPrinterAndWrittenOnlyWhenSet)
     EXPECT_EQ(printers[0].Name, QStringLiteral("tsc te200"));
 }
 
-TEST(LabelPrinterSettings, HandEditedValuesAreBroughtIntoRange)
+TEST(LabelPrinterSettings, HandEditedValuesBeyondTheirLimitsAreRefusedInWords)
 {
     const struct
     {
         const char* Xml;
-        int Dpi, Darkness, Speed, CutEvery;
-        bool Kept;
+        const char* Said; // nothing: taken
     } cases[] = {
-        {"<Language>ZPL</Language><Dpi>250</Dpi><Darkness>99</Darkness><Speed>-3</Speed><CutEvery>0</CutEvery>", 203, 30, 0, 1, true},
-        {"<Language>TSPL</Language><Dpi>300</Dpi><Darkness>20</Darkness><Speed>40</Speed>", 300, 15, 14, 1, true},
-        {"<Language>PCL</Language>", 0, 0, 0, 0, false},
+        {"<Language>ZPL</Language><Dpi>300</Dpi><Darkness>30</Darkness><Speed>14</Speed><CutEvery>5</CutEvery>", nullptr},
+        {"<Language>ZPL</Language><Dpi>250</Dpi>", "Dpi: «250»"},
+        {"<Language>TSPL</Language><Darkness>20</Darkness>", "Darkness: «20» — нужно число от -1 до 15"},
+        {"<Language>ZPL</Language><Speed>fast</Speed>", "Speed: «fast»"},
+        {"<Language>ZPL</Language><CutEvery>0</CutEvery>", "CutEvery: «0»"},
+        {"<Language>ZPL</Language><GapMm>-1</GapMm>", "GapMm: «-1»"},
+        {"<Language>PCL</Language>", "Language: «PCL» — нужно одно из: driver, ZPL, TSPL"},
+        {"<Language>ZPL</Language><Media>roll</Media>", "Media: «roll»"},
     };
     for (const auto& c : cases) {
         const QByteArray xml = QByteArray("<DesignParam><LabelPrinters><Printer><Name>P</Name>") + c.Xml +
@@ -80,13 +84,16 @@ TEST(LabelPrinterSettings, HandEditedValuesAreBroughtIntoRange)
         pugi::xml_document document;
         ASSERT_TRUE(ParseXml(document, xml, nullptr));
         std::vector<TLabelPrinterSettings> read;
-        ReadLabelPrinters(document.child("DesignParam"), read);
-        ASSERT_EQ(read.size(), c.Kept ? 1u : 0u) << c.Xml;
-        if (!c.Kept)
+        QStringList refused;
+        ReadLabelPrinters(document.child("DesignParam"), read, &refused);
+        if (!c.Said) {
+            EXPECT_EQ(read.size(), 1u) << c.Xml;
+            EXPECT_TRUE(refused.isEmpty()) << refused.join(u'|').toStdString();
             continue;
-        EXPECT_EQ(read[0].Setup.Dpi, c.Dpi) << c.Xml;
-        EXPECT_EQ(read[0].Setup.Darkness, c.Darkness) << c.Xml;
-        EXPECT_EQ(read[0].Setup.Speed, c.Speed) << c.Xml;
-        EXPECT_EQ(read[0].Setup.CutEvery, c.CutEvery) << c.Xml;
+        }
+        EXPECT_TRUE(read.empty()) << c.Xml;
+        ASSERT_EQ(refused.size(), 1) << c.Xml;
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("Принтер этикеток P не принят")));
+        EXPECT_TRUE(refused[0].contains(QString::fromUtf8(c.Said))) << refused[0].toStdString();
     }
 }

@@ -8,6 +8,8 @@
 #include "support/test_environment.h"
 #include "support/qt_print.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +161,35 @@ TPlaced Placed(const TPageSetupModel& model)
 
 } // namespace
 
+// A page setup whose sheet would take more than 10,000 labels is refused
+// (the calibration's test sheet lists every position), counted as the
+// print places them.
+TEST(PageSetup, SheetsOfMoreThanTenThousandLabelsAreRefused)
+{
+    struct Case { int Width, Height; const char* LabelWidth; const char* LabelHeight; bool Refused; };
+    const Case cases[] = {
+        {2000, 2000, "1", "1", true},   // 1 mm labels on a 2 m sheet
+        {210, 297, "1", "1", true},
+        {210, 297, "2", "1,4", true},  // 55 x 214
+        {210, 297, "2", "1,5", false}, // 55 x 178
+        {210, 297, "80", "50", false},
+        {2100, 10000, "1000", "1", true}, // two columns, ten thousand rows
+    };
+    for (const Case& c : cases) {
+        TPageSetupModel model(Sheet(256, c.Width, c.Height), 80, 50);
+        model.LabelWidthText = QString::fromLatin1(c.LabelWidth);
+        model.LabelHeightText = QString::fromLatin1(c.LabelHeight);
+        const QString refusal = model.Refusal();
+        const int perSheet = Placed(model).PerSheet;
+        EXPECT_EQ(!refusal.isEmpty(), c.Refused) << c.LabelWidth << " x " << c.LabelHeight << ": " << refusal.toStdString();
+        EXPECT_EQ(c.Refused, perSheet > 10000) << perSheet;
+        if (c.Refused) {
+            EXPECT_TRUE(refusal.contains(QString::number(perSheet)) && refusal.contains(QStringLiteral("10000")))
+                << refusal.toStdString();
+        }
+    }
+}
+
 // Every stock the program ships fills the page setup so that a sheet takes
 // its columns and rows, a label a pitch from the next as the stock has it.
 TEST(LabelStocks, TheShippedStocksPlaceTheirLabelsAsTheSheetHasThem)
@@ -248,4 +279,71 @@ TEST(LabelStocks, TheOwnCatalogueAndGlabelsProducts)
     for (const char* text : {"72", "1in", "25.4mm", "2.54cm"})
         EXPECT_NEAR(GlabelsLength(QString::fromLatin1(text)), text[0] == '7' ? 25.4 : 25.4, 1e-9) << text;
     EXPECT_EQ(GlabelsLength(QStringLiteral("wide")), 0);
+}
+
+// Every number of a stock is checked: one that is no number, or beyond its
+// range, leaves the stock out and says why (the attribute and its text),
+// never becomes some other number.
+TEST(LabelStocks, NumbersThatAreNoneOrBeyondTheirRangeAreRefusedInWords)
+{
+    const QString file = TTestEnvironment::TempFolder() + QStringLiteral("/LabelStocks.xml");
+    struct Case { const char* Attributes; bool Refused; const char* Said; };
+    const Case cases[] = {
+        {"PageWidth=\"1e20\"", true, "PageWidth: «1e20»"},
+        {"Columns=\"1e10\"", true, "Columns: «1e10»"},
+        {"Columns=\"2.5\"", true, "Columns: «2.5»"},
+        {"Rows=\"0\"", true, "Rows: «0»"},
+        {"LabelWidth=\"nan\"", true, "LabelWidth: «nan»"},
+        {"LabelHeight=\"1e999\"", true, "LabelHeight: «1e999»"},
+        {"MarginLeft=\"-1e5\"", true, "MarginLeft: «-1e5»"},
+        {"PitchX=\"inf\"", true, "PitchX: «inf»"},
+        {"PitchY=\"\"", true, "PitchY: «»"},
+        {"PageHeight=\"0\"", true, "PageHeight: «0»"},
+        {"PageWidth=\"297,5\" Columns=\"1000\"", false, ""},
+        {"MarginLeft=\"-3\" Rows=\"10000\"", false, ""},
+    };
+    for (const Case& c : cases) {
+        // The attributes of the case replace those of a good stock.
+        QString stock = QStringLiteral("LabelWidth=\"60\" LabelHeight=\"30\" PageWidth=\"210\" PageHeight=\"297\" Columns=\"3\" Rows=\"9\"");
+        for (const QString& attribute : QString::fromUtf8(c.Attributes).split(u' ')) {
+            const QString name = attribute.section(u'=', 0, 0);
+            stock.replace(QRegularExpression(QStringLiteral("\\b%1=\"[^\"]*\"").arg(name)), QString());
+            stock += u' ' + attribute;
+        }
+        WriteTestFile(file, ("<LabelStocks><Stock Name=\"Годная\" LabelWidth=\"70\" LabelHeight=\"37\"/>"
+                             "<Stock Name=\"Проверяемая\" " + stock + "/></LabelStocks>").toUtf8());
+        std::vector<TLabelStock> stocks;
+        QStringList refused;
+        QString error;
+        ASSERT_TRUE(ReadLabelStocks(file, stocks, &error, &refused)) << c.Attributes;
+        EXPECT_EQ(stocks.size(), c.Refused ? 1u : 2u) << c.Attributes;
+        ASSERT_EQ(refused.size(), c.Refused ? 1 : 0) << c.Attributes;
+        if (c.Refused) {
+            EXPECT_TRUE(refused[0].contains(QStringLiteral("«Проверяемая»")) && refused[0].contains(QString::fromUtf8(c.Said)))
+                << refused[0].toStdString();
+        }
+    }
+    // A label size is needed: a stock without one is said too.
+    WriteTestFile(file, "<LabelStocks><Stock Name=\"Без тавки\" PageWidth=\"210\"/></LabelStocks>");
+    std::vector<TLabelStock> stocks;
+    QStringList refused;
+    ASSERT_TRUE(ReadLabelStocks(file, stocks, nullptr, &refused));
+    EXPECT_TRUE(stocks.empty());
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("LabelWidth"))) << refused[0].toStdString();
+
+    // gLabels' counts and lengths are checked alike: such a product is left out.
+    const QString glabels = TTestEnvironment::TempFolder() + QStringLiteral("/glabels");
+    WriteTestFile(glabels + QStringLiteral("/odd.xml"),
+                  "<?xml version=\"1.0\"?><Glabels-templates>"
+                  "<Template brand=\"X\" part=\"1\" size=\"A4\" description=\"many\"><Label-rectangle width=\"10mm\" height=\"10mm\">"
+                  "<Layout nx=\"1e10\" ny=\"2\" x0=\"0\" y0=\"0\" dx=\"10mm\" dy=\"10mm\"/></Label-rectangle></Template>"
+                  "<Template brand=\"X\" part=\"2\" size=\"A4\" description=\"wide\"><Label-rectangle width=\"1e20mm\" height=\"10mm\">"
+                  "<Layout nx=\"1\" ny=\"2\" x0=\"0\" y0=\"0\" dx=\"10mm\" dy=\"10mm\"/></Label-rectangle></Template>"
+                  "</Glabels-templates>");
+    std::vector<TLabelStock> products;
+    ReadGlabelsTemplates(glabels, products);
+    EXPECT_TRUE(products.empty());
+    EXPECT_EQ(GlabelsLength(QStringLiteral("1e20mm")), 0);
+    EXPECT_EQ(GlabelsLength(QStringLiteral("nanmm")), 0);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -91,6 +93,45 @@ TEST(ParamLookup, FirstOfEqualNamesWinsAndDeleteByNameTakesOnlyIt)
 
     list.DeleteParamByName(QStringLiteral("nothing"));
     EXPECT_EQ(list.Count(), 1);
+}
+
+// Lookups go through an index of the names: renaming, removing and clearing
+// find what a walk through the list in order would find.
+TEST(ParamLookup, RenamedAndRemovedParametersAreFoundAsTheListHasThem)
+{
+    TParamList list;
+    TParamTag* a = list.Add<TConstantParam>(QStringLiteral("A"), QStringLiteral("1"));
+    TParamTag* b = list.Add<TConstantParam>(QStringLiteral("B"), QStringLiteral("2"));
+    TParamTag* c = list.Add<TConstantParam>(QStringLiteral("b"), QStringLiteral("3"));
+    auto value = [&list](const char* name) {
+        const TParamTag* found = list.ParamByName(QString::fromLatin1(name));
+        return found ? found->GetValue() : QStringLiteral("-");
+    };
+    struct Step { std::function<void()> Change; const char* Lookups; };
+    const Step steps[] = {
+        {[] {}, "A=1 B=2 b=2 C=-"},
+        {[&] { b->SetName(QStringLiteral("C")); }, "A=1 B=3 C=2"},  // the next "b" is found now
+        {[&] { a->SetName(QStringLiteral("c")); }, "A=- C=1 B=3"},  // the earlier one of two names
+        {[&] { a->SetName(QStringLiteral("A")); }, "A=1 C=2"},
+        {[&] { c->SetName(QStringLiteral("a")); }, "A=1 B=- C=2"},  // a later one stays behind
+        {[&] { list.DeleteParam(a); }, "A=3 C=2"},
+        {[&] { list.ClearStorageParams(); }, "A=- C=-"},
+    };
+    for (const Step& step : steps) {
+        step.Change();
+        for (const QString& lookup : QString::fromLatin1(step.Lookups).split(u' ')) {
+            const QStringList parts = lookup.split(u'=');
+            EXPECT_EQ(value(parts[0].toLatin1().constData()), parts[1]) << step.Lookups << ": " << lookup.toStdString();
+        }
+    }
+
+    // A parameter being read before it joins a list is found once it has.
+    auto loose = std::make_unique<TConstantParam>(QStringLiteral("Z"), QStringLiteral("9"));
+    loose->SetOwner(&list);
+    loose->SetName(QStringLiteral("Y"));
+    EXPECT_EQ(list.ParamByName(QStringLiteral("Y")), nullptr);
+    list.AddParam(std::move(loose));
+    EXPECT_EQ(value("y"), QStringLiteral("9"));
 }
 
 TEST(ParamList, TypedListsFollowTheMainListAndClearingKeepsTheRest)

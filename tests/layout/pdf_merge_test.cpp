@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -170,4 +171,78 @@ TEST(PdfMerge, TheFastJoinRefusesPartsThatDoNotHoldTogether)
         EXPECT_FALSE(JoinOwnPdfDocuments({good, part}, target));
         EXPECT_EQ(target.size(), 0);
     }
+}
+
+// A part whose page tree names an object it does not hold is refused
+// whichever join takes it, and nothing is written: qpdf alone would write
+// a document with a page that is none.
+TEST(PdfMerge, APartWhosePageTreeNamesAMissingObjectIsRefused)
+{
+    const QString folder = TTestEnvironment::TempFolder();
+    const QByteArray good = ReadTestFile(LabelsPdf(folder, QStringLiteral("Alpha"), 25));
+    QByteArray missingPage = good;
+    const qsizetype open = missingPage.indexOf('[', missingPage.indexOf("/Kids"));
+    const qsizetype kid = missingPage.indexOf(" 0 R", open);
+    ASSERT_GT(open, 0);
+    missingPage.replace(open + 1, kid - open - 1, QByteArray(kid - open - 1, '9'));
+    // A part only qpdf reads (object streams).
+    QByteArray other;
+    {
+        QPDF input;
+        input.processMemoryFile("good", good.constData(), static_cast<size_t>(good.size()));
+        QPDFWriter writer(input);
+        writer.setOutputMemory();
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+        const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+        other = QByteArray(reinterpret_cast<const char*>(written->getBuffer()), static_cast<qsizetype>(written->getSize()));
+    }
+    // A tree that names one node of pages twice (it would be walked again
+    // at every level of such nesting).
+    QByteArray twice;
+    {
+        QPDF input;
+        input.processMemoryFile("good", good.constData(), static_cast<size_t>(good.size()));
+        QPDFObjectHandle pages = input.getRoot().getKey("/Pages");
+        QPDFObjectHandle node = input.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        node.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+        node.replaceKey("/Kids", pages.getKey("/Kids"));
+        node.replaceKey("/Count", pages.getKey("/Count"));
+        node.replaceKey("/Parent", pages);
+        QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+        kids.appendItem(node);
+        kids.appendItem(node);
+        pages.replaceKey("/Kids", kids);
+        QPDFWriter writer(input);
+        writer.setOutputMemory();
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+        const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+        twice = QByteArray(reinterpret_cast<const char*>(written->getBuffer()), static_cast<qsizetype>(written->getSize()));
+    }
+    struct TCase
+    {
+        const char* Name;
+        std::vector<QByteArray> Parts;
+        const char* Said;
+    };
+    const TCase cases[] = {
+        {"after a part of ours", {good, missingPage}, "missing"},
+        {"the first part", {missingPage, good}, "missing"},
+        {"after a part of another kind", {other, missingPage}, "missing"},
+        {"a node named twice", {good, twice}, "more than once"},
+    };
+    for (const TCase& c : cases) {
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        QString error;
+        EXPECT_FALSE(MergePdfDocuments(c.Parts, target, &error)) << c.Name;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.Said))) << c.Name << ": " << error.toStdString();
+        EXPECT_EQ(target.size(), 0) << c.Name;
+    }
+    // The parts whole are joined.
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    QString error;
+    EXPECT_TRUE(MergePdfDocuments({other, good}, target, &error)) << error.toStdString();
 }

@@ -364,3 +364,29 @@ TEST_F(TDataPageTest, TheSortArrowAndTheRowsAgreeAfterALoad)
     EXPECT_EQ(header->sortIndicatorSection(), lengthNow);
     EXPECT_EQ(Cell(0, QStringLiteral("Длина детали")), QStringLiteral("176")) << "sorted again";
 }
+
+// A data file of thousands of columns: each column gets the width its
+// caption and values need (within bounds), and the header draws again
+// afterwards.
+TEST_F(TDataPageTest, AWideDataFileGetsItsColumnWidths)
+{
+    QByteArray header("\xEF\xBB\xBF");
+    QByteArray record;
+    for (int c = 0; c < 3000; ++c) {
+        header += (c % 2 ? "A" + QByteArray::number(c) : "Колонка с длинным названием " + QByteArray::number(c)) + '\t';
+        record += "1\t";
+    }
+    const QString path = Path(QStringLiteral("wide.tav"));
+    WriteTestFile(path, header + "\r\n" + record + "\r\n");
+    ASSERT_TRUE(Workspace().OpenDataFile(path));
+    QTest::qWait(10);
+    EXPECT_TRUE(Grid->header()->updatesEnabled());
+    const int wide = Grid->columnWidth(Column(QStringLiteral("Колонка с длинным названием 2998")));
+    const int narrow = Grid->columnWidth(Column(QStringLiteral("A2999")));
+    EXPECT_GT(wide, narrow);
+    EXPECT_GE(narrow, 40);
+    EXPECT_LE(wide, 320);
+    EXPECT_EQ(Grid->header()->sectionPosition(Column(QStringLiteral("A2999"))),
+              Grid->header()->sectionPosition(Column(QStringLiteral("Колонка с длинным названием 2998"))) + wide)
+        << "the columns stand one after the other";
+}

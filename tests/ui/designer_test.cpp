@@ -731,4 +731,16 @@ TEST_F(TDesignerTest, APageSetupComesFromTheStockCatalogue)
     EXPECT_EQ(own[0].Rows, 8);
     EXPECT_NEAR(own[0].PitchX, 70, 0.05);
     EXPECT_GE(stocks->findText(QStringLiteral("Наш лист 3 × 8")), 0);
+    EXPECT_EQ(setup.findChild<QLabel*>(QStringLiteral("StockProblems")), nullptr) << "nothing to say";
+
+    // A stock edited by hand into a number that is none is left out, and
+    // the page setup says which and why.
+    WriteTestFile(UserLabelStockFile(), "<LabelStocks><Stock Name=\"Испорченная\" LabelWidth=\"70\" LabelHeight=\"37\" "
+                                        "Columns=\"1e10\"/></LabelStocks>");
+    TfrmPageSetup edited(Workspace().ParamTavka, 80, 50, Window.get());
+    EXPECT_LT(edited.findChild<QComboBox*>(QStringLiteral("cbStocks"))->findText(QStringLiteral("Испорченная")), 0);
+    auto* problems = edited.findChild<QLabel*>(QStringLiteral("StockProblems"));
+    ASSERT_NE(problems, nullptr);
+    EXPECT_TRUE(problems->text().contains(QStringLiteral("«Испорченная»")) && problems->text().contains(QStringLiteral("Columns: «1e10»")))
+        << problems->text().toStdString();
 }

@@ -22,6 +22,7 @@
 #include "ui/designer/label_printer_dialog.h"
 #include "ui/dialogs/sheet_choice_dialog.h"
 #include "ui/journal/journal_window.h"
+#include "domain/templates/label_stocks.h"
 #include "domain/templates/template_document.h"
 #include "ui/preview/preview_window.h"
 #include "domain/files/program_options.h"
@@ -161,6 +162,15 @@ int main(int argc, char** argv)
         TfrmPageSetup page(workspace.ParamTavka, 80, 50, &window);
         page.SetWorkspace(&workspace);
         Picture(&page, QStringLiteral("dialog-page-setup"));
+        // The person's catalogue with a stock edited into a number that is none.
+        WriteTestFile(UserLabelStockFile(), "<LabelStocks><Stock Name=\"Лист 3 × 8\" LabelWidth=\"70\" LabelHeight=\"37\" "
+                                            "Columns=\"1e10\"/></LabelStocks>");
+        {
+            TfrmPageSetup refused(workspace.ParamTavka, 80, 50, &window);
+            refused.SetWorkspace(&workspace);
+            Picture(&refused, QStringLiteral("dialog-page-setup-stock-refused"));
+        }
+        QFile::remove(UserLabelStockFile());
         layout::TTestSheet sheet;
         sheet.Sheet = SheetOf(workspace.ParamTavka);
         sheet.LabelWidth = 80;

@@ -19,6 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 class DataFilesTest : public TWorkspaceTest
@@ -57,6 +64,41 @@ protected:
     QString LogText() const { return QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())); }
 };
 
+// A host's way with its file: truncated and written again in pieces, over
+// and over, until the object goes.
+class TRewritingHost
+{
+public:
+    TRewritingHost(const QString& path, const QByteArray& bytes)
+        : FThread([this, native = QFile::encodeName(path), bytes] {
+            while (!FStop) {
+                const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC);
+                if (fd < 0)
+                    continue;
+                for (qsizetype at = 0; at < bytes.size() && !FStop; at += 64 * 1024) {
+                    const size_t piece = static_cast<size_t>(std::min<qsizetype>(64 * 1024, bytes.size() - at));
+                    if (::write(fd, bytes.constData() + at, piece) < 0)
+                        break;
+                }
+                ::close(fd);
+                // Whole for a moment: a load finds it at its full length,
+                // and the next truncation comes while it reads.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        })
+    {
+    }
+    ~TRewritingHost()
+    {
+        FStop = true;
+        FThread.join();
+    }
+
+private:
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
 QByteArray Utf8Bom(const char* text)
 {
     return QByteArray("\xEF\xBB\xBF") + QByteArray(text);
@@ -88,6 +130,85 @@ TEST_F(DataFilesTest, HeaderAndRecordLines)
     EXPECT_EQ(Table().ErrorColumn()->Width, 0);
     // Data columns first, then computed and fixed ones.
     EXPECT_EQ(Table().Column(Table().ColumnCount() - 1)->Caption, QStringLiteral("№"));
+}
+
+// Blank lines (empty, blanks and TABs, fields only beyond the header) give
+// no record and take no room: the columns hold what the records need.
+TEST_F(DataFilesTest, BlankLinesTakeNoRoom)
+{
+    QByteArray bytes = Utf8Bom("A\tB\tC\tD\tE\tF\tG\tH\tI\tJ\r\n");
+    const char* blanks[] = {"\r\n", "\n", "\r", " \t \t\r\n", "\t\t\t\t\t\t\t\t\t\t\tbeyond\n"};
+    for (int i = 0; i < 200000; ++i) {
+        bytes += blanks[i % std::size(blanks)];
+        if (i % 80000 == 0)
+            bytes += "1\t2\t3\t4\t5\t6\t7\t8\t9\t" + QByteArray::number(i) + "\r\n";
+    }
+    ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("blank.tav"), bytes)));
+    EXPECT_EQ(Records(), QStringList({"1|2|3|4|5|6|7|8|9|0#1", "1|2|3|4|5|6|7|8|9|80000#1", "1|2|3|4|5|6|7|8|9|160000#1"}));
+    for (int c = 0; c < Table().ColumnCount(); ++c) {
+        const TDataColumn* column = Table().Column(c);
+        if (column->IsStored()) {
+            EXPECT_LE(column->Cells().Capacity(), 16u) << column->Caption.toStdString();
+        }
+    }
+}
+
+// A wide header: every name checked against the parameters there are
+// (ASCII letters without regard to case), the repeated ones skipped, each
+// column as wide as its caption.
+TEST_F(DataFilesTest, AWideHeaderMakesAColumnPerNewName)
+{
+    Workspace->Params().SetConstantParamAsText(QStringLiteral("Const=1\r\n"));
+    QStringList names;
+    QStringList expected;
+    for (int i = 0; i < 30000; ++i) {
+        const QString name = i % 3 == 2 ? QStringLiteral("Кол%1COL%1").arg(i - 1) : QStringLiteral("Кол%1col%1").arg(i);
+        names.append(name);
+        if (i % 3 != 2)
+            expected.append(name);
+    }
+    names.append(QStringLiteral("const"));
+    names.append(QStringLiteral("кОЛ0col0"));
+    expected.append(QStringLiteral("кОЛ0col0")); // Cyrillic letters compare exactly
+    QByteArray bytes = "\xEF\xBB\xBF" + names.join(u'\t').toUtf8() + "\r\n";
+    bytes += "x\r\n";
+    ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("wide.tav"), bytes)));
+    EXPECT_EQ(DataNames(), expected);
+    EXPECT_EQ(Table().RecordCount(), 1);
+    EXPECT_EQ(Workspace->Params().ParamByName(QStringLiteral("КОЛ3COL3")), nullptr);
+    EXPECT_EQ(Workspace->Params().ParamByName(QStringLiteral("Кол3COL3"))->Name(), QStringLiteral("Кол3col3"));
+    const TDataColumn* last = Table().FindColumnByName(expected.back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Width, 8 * expected.back().size());
+    EXPECT_EQ(Table().Column(Table().ColumnCount() - 1)->Caption, QStringLiteral("№"));
+}
+
+// A host rewrites its data file while it loads (truncates it and writes it
+// again, over and over): a load gives the records there were or an error,
+// never ends the program.
+TEST_F(DataFilesTest, AFileRewrittenWhileItLoadsGivesWhatWasThere)
+{
+    constexpr int kRecords = 60000;
+    struct Case { const char* Name; char Separator; };
+    for (const Case& c : {Case{"rewritten.tav", '\t'}, Case{"rewritten.csv", ';'}}) {
+        QByteArray whole = QByteArray("\xEF\xBB\xBFДеталь") + c.Separator + "Заказ\r\n";
+        for (int i = 1; i <= kRecords; ++i)
+            whole += "P" + QByteArray::number(i) + c.Separator + "З-" + QByteArray::number(i % 7) + "\r\n";
+        const QString path = File(QString::fromLatin1(c.Name), whole);
+        TRewritingHost host(path, whole);
+        for (int round = 0; round < 40; ++round) {
+            if (!Workspace->ReloadDataFile(path))
+                continue;
+            const TDataColumn* part = Table().FindColumnByName(QStringLiteral("Деталь"));
+            if (!part)
+                continue; // the header itself was cut short
+            const int records = Table().RecordCount();
+            ASSERT_LE(records, kRecords) << c.Name;
+            // Every record but the last (which may be cut short) as written.
+            for (int r = 0; r + 1 < records; ++r)
+                ASSERT_EQ(Table().CellText(r, part), QStringLiteral("P%1").arg(r + 1)) << c.Name << " record " << r;
+        }
+    }
 }
 
 TEST_F(DataFilesTest, EncodingsByByteOrderMark)

@@ -268,3 +268,39 @@ TEST_F(SettingsTest, PrinterCalibrationsAreWrittenOnlyWhenThereIsOne)
             << c.OffsetX << " " << c.OffsetY << " " << c.ScaleX << " " << c.ScaleY;
     }
 }
+
+// A calibration edited by hand into a value that is no number or beyond
+// its limits is not taken, and the person is told which and why; the
+// others are taken.
+TEST_F(SettingsTest, CalibrationValuesThatAreNoneOrBeyondTheLimitsAreRefusedInWords)
+{
+    struct Case { const char* Element; const char* Text; };
+    const Case cases[] = {
+        {"OffsetX", "nan"}, {"OffsetY", "1e999"}, {"ScaleX", "abc"}, {"ScaleY", ""},
+        {"OffsetX", "25"},  {"ScaleY", "1e20"},   {"ScaleX", "-inf"}, {"OffsetY", "0x10"},
+    };
+    const QString file = TProgramPaths::AppDataPath() + QStringLiteral("TavkaSettings.xml");
+    for (const Case& c : cases) {
+        QString printer = QStringLiteral("<Printer><Name>Bad</Name><OffsetX>1</OffsetX><OffsetY>-1</OffsetY>"
+                                         "<ScaleX>101</ScaleX><ScaleY>99,5</ScaleY></Printer>");
+        printer.replace(QRegularExpression(QStringLiteral("<%1>[^<]*</%1>").arg(QString::fromLatin1(c.Element))),
+                        QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(c.Element), QString::fromUtf8(c.Text)));
+        WriteTestFile(file, ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Documents><DesignParam><PrinterCalibration>"
+                             "<Printer><Name>Good</Name><OffsetX>0,5</OffsetX><ScaleY>99</ScaleY></Printer>" +
+                             printer + "</PrinterCalibration></DesignParam></Documents>")
+                                .toUtf8());
+        TScriptedUserInterface ui;
+        TTavkaWorkspace w(ui);
+        w.LoadParamTavka();
+        EXPECT_EQ(w.OptionProgram().CalibrationOf(QStringLiteral("Bad")), nullptr) << c.Element << " " << c.Text;
+        const TPrinterCalibration* good = w.OptionProgram().CalibrationOf(QStringLiteral("Good"));
+        ASSERT_NE(good, nullptr) << c.Element << " " << c.Text;
+        EXPECT_EQ(good->OffsetX, 0.5);
+        EXPECT_EQ(good->ScaleX, 100) << "a missing value is the default";
+        const QStringList said = ui.Texts(TScriptedUserInterface::TMessage::Error);
+        ASSERT_EQ(said.size(), 1) << c.Element << " " << c.Text;
+        EXPECT_TRUE(said[0].contains(QStringLiteral("Bad")) &&
+                    said[0].contains(QStringLiteral("%1: «%2»").arg(QString::fromLatin1(c.Element), QString::fromUtf8(c.Text))))
+            << said[0].toStdString();
+    }
+}

@@ -41,26 +41,3 @@ bool ReadWholeFile(const QString& path, QByteArray& data, QString* error)
     }
     return true;
 }
-
-bool MapOrReadWholeFile(QFile& file, QByteArray& data, QString* error)
-{
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const qint64 size = file.size();
-    if (size > 0) {
-        if (uchar* mapped = file.map(0, size)) {
-            data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size));
-            return true;
-        }
-    }
-    data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}

@@ -9,10 +9,7 @@
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 // Reads a whole file. Returns false and a reason when it cannot be read.
+// Files are read, never mapped: a mapped file that another process cuts
+// short ends this one with a bus error; read, it gives the bytes there
+// were.
 bool ReadWholeFile(const QString& path, QByteArray& data, QString* error = nullptr);
-
-class QFile;
-
-// The whole file without copying it where the system can map it: the bytes
-// stay valid while the file object lives. Falls back to reading.
-bool MapOrReadWholeFile(QFile& file, QByteArray& data, QString* error = nullptr);

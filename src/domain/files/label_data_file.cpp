@@ -8,11 +8,11 @@
 #include "../table/bulk_column_writer.h"
 #include "../table/data_table.h"
 
+#include <QHash>
 #include <QStringDecoder>
 
 #include <climits>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -105,16 +105,31 @@ QString CopiesText(QByteArrayView bytes)
 
 void SetColumnWidths(TDataTable& table, const std::vector<std::unique_ptr<TBulkColumnWriter>>& writers)
 {
+    QHash<const TDataColumn*, int> longest;
+    longest.reserve(static_cast<qsizetype>(writers.size()));
+    for (const auto& writer : writers)
+        longest.insert(writer->Column(), writer->LongestText());
     for (int i = 0; i < table.ColumnCount(); ++i) {
         TDataColumn* column = table.Column(i);
-        int longest = 0;
-        for (const auto& writer : writers) {
-            if (writer->Column() == column)
-                longest = writer->LongestText();
-        }
+        const int valueLength = longest.value(column, 0);
         const int captionLength = static_cast<int>(column->Caption.size());
-        column->Width = captionLength > longest ? 8 * captionLength : static_cast<int>(6.6 * longest);
+        column->Width = captionLength > valueLength ? 8 * captionLength : static_cast<int>(6.6 * valueLength);
     }
+}
+
+// Whether a line gives a record: one of its data fields is not blank.
+bool HasData(QByteArrayView line, const std::vector<THeaderEntry>& entries)
+{
+    qsizetype start = 0;
+    for (size_t index = 0; index < entries.size() && start < line.size(); ++index) {
+        qsizetype tab = line.indexOf('\t', start);
+        if (tab < 0)
+            tab = line.size();
+        if (entries[index].Writer && !IsBlank(line.sliced(start, tab - start)))
+            return true;
+        start = tab + 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -160,12 +175,8 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
     TBulkColumnWriter copies(table.Copies());
     bool header = true;
 
-    // Room for every line at once; the records the blank lines did not use
-    // are taken off at the end.
-    qsizetype lineEnds = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        lineEnds += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
     std::vector<QByteArrayView> fields;
+    int capacity = 0;
 
     ForEachLine(text, [&](QByteArrayView line) {
         if (header) {
@@ -186,21 +197,28 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
                 }
                 entries.push_back(entry);
             });
-            table.AppendRecords(static_cast<int>(std::min<qsizetype>(lineEnds + 1, INT_MAX)));
+            // Room for the records the lines hold, counted first: blank
+            // lines (a file of nothing else, even) take none.
+            const QByteArrayView rest = text.sliced(line.data() + line.size() - text.data());
+            qsizetype records = 0;
+            ForEachLine(rest, [&](QByteArrayView next) {
+                records += HasData(next, entries);
+                return true;
+            });
+            capacity = static_cast<int>(std::min<qsizetype>(records, INT_MAX));
+            table.AppendRecords(capacity);
             return true;
         }
 
+        if (!HasData(line, entries))
+            return true;
+        if (result.Records == capacity)
+            return false;
         fields.clear();
         ForEachField(line, [&](int index, QByteArrayView field) {
             if (index < static_cast<int>(entries.size()))
                 fields.push_back(field);
         });
-        // A line whose data fields are all blank adds no record.
-        bool hasData = false;
-        for (size_t i = 0; i < fields.size() && !hasData; ++i)
-            hasData = entries[i].Writer && !IsBlank(fields[i]);
-        if (!hasData)
-            return true;
 
         const int record = result.Records++;
         if (table.Copies())
@@ -214,11 +232,6 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
         }
         return true;
     });
-    if (table.RecordCount() > result.Records) {
-        std::vector<int> unused(static_cast<size_t>(table.RecordCount() - result.Records));
-        std::iota(unused.begin(), unused.end(), result.Records);
-        table.DeleteRecords(unused);
-    }
 
     if (!result.HeaderParsed)
         return result;

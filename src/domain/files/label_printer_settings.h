@@ -3,6 +3,7 @@
 #include "layout/label_printer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <pugixml.hpp>
 
@@ -19,8 +20,11 @@ struct TLabelPrinterSettings
 
 // The "LabelPrinters" element of the options: one "Printer" each. Written
 // only when a printer has one, so settings files of earlier versions read
-// and write as before; values out of range are brought into it.
-void ReadLabelPrinters(const pugi::xml_node& designParam, std::vector<TLabelPrinterSettings>& printers);
+// and write as before. An entry with a value that is no number or name it
+// takes, or beyond its limits, is not taken; why, in words, is added to
+// refused.
+void ReadLabelPrinters(const pugi::xml_node& designParam, std::vector<TLabelPrinterSettings>& printers,
+                       QStringList* refused = nullptr);
 void WriteLabelPrinters(pugi::xml_node& designParam, const std::vector<TLabelPrinterSettings>& printers);
 
 // The printer's entry (names compared without regard to case), or none.

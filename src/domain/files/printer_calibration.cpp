@@ -6,15 +6,23 @@
 #include <QVariant>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
-
-double Number(const pugi::xml_node& node, const char* name, double fallback)
+// One value of a calibration: the default when the element is missing;
+// the reason in words when it is no number within its limits.
+double Number(const pugi::xml_node& node, const char* name, double fallback, double low, double high, QString& problem)
 {
-    bool ok = false;
-    const double value = XmlText(node, name).trimmed().replace(u',', u'.').toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    if (!node.child(name))
+        return fallback;
+    const QString text = XmlText(node, name).trimmed();
+    if (const std::optional<double> value = ReadXmlNumber(text, low, high))
+        return *value;
+    if (problem.isEmpty())
+        problem = _("%s: «%s» — нужно число от %s до %s",
+                    {QString::fromLatin1(name), text, QString::number(low), QString::number(high)});
+    return fallback;
 }
 
 } // namespace
@@ -29,20 +37,27 @@ QString CalibrationRefusal(double offsetX, double offsetY, double scaleX, double
     return QString();
 }
 
-void ReadPrinterCalibrations(const pugi::xml_node& designParam, std::vector<TPrinterCalibration>& calibrations)
+void ReadPrinterCalibrations(const pugi::xml_node& designParam, std::vector<TPrinterCalibration>& calibrations,
+                             QStringList* refused)
 {
     calibrations.clear();
     for (pugi::xml_node printer : designParam.child("PrinterCalibration").children("Printer")) {
         TPrinterCalibration calibration;
         calibration.Name = XmlText(printer, "Name");
-        calibration.OffsetX = Number(printer, "OffsetX", 0);
-        calibration.OffsetY = Number(printer, "OffsetY", 0);
-        calibration.ScaleX = Number(printer, "ScaleX", 100);
-        calibration.ScaleY = Number(printer, "ScaleY", 100);
+        QString problem;
+        calibration.OffsetX = Number(printer, "OffsetX", 0, -kMaxOffsetMm, kMaxOffsetMm, problem);
+        calibration.OffsetY = Number(printer, "OffsetY", 0, -kMaxOffsetMm, kMaxOffsetMm, problem);
+        calibration.ScaleX = Number(printer, "ScaleX", 100, kMinScale, kMaxScale, problem);
+        calibration.ScaleY = Number(printer, "ScaleY", 100, kMinScale, kMaxScale, problem);
+        if (calibration.Name.isEmpty())
+            continue;
         // A file edited by hand beyond the limits is not taken.
-        if (!calibration.Name.isEmpty() &&
-            CalibrationRefusal(calibration.OffsetX, calibration.OffsetY, calibration.ScaleX, calibration.ScaleY).isEmpty())
-            calibrations.push_back(calibration);
+        if (!problem.isEmpty()) {
+            if (refused)
+                refused->append(_("Калибровка принтера %s не принята: %s", {calibration.Name, problem}));
+            continue;
+        }
+        calibrations.push_back(calibration);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <pugixml.hpp>
 
@@ -28,6 +29,9 @@ QString CalibrationRefusal(double offsetX, double offsetY, double scaleX, double
 
 // The "PrinterCalibration" element of the options: one "Printer" each.
 // Written only when there is a calibration, so that settings files of
-// earlier versions read and write as before.
-void ReadPrinterCalibrations(const pugi::xml_node& designParam, std::vector<TPrinterCalibration>& calibrations);
+// earlier versions read and write as before. A calibration with a value
+// that is no number or beyond the limits is not taken; why, in words, is
+// added to refused.
+void ReadPrinterCalibrations(const pugi::xml_node& designParam, std::vector<TPrinterCalibration>& calibrations,
+                             QStringList* refused = nullptr);
 void WritePrinterCalibrations(pugi::xml_node& designParam, const std::vector<TPrinterCalibration>& calibrations);

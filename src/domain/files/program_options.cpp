@@ -34,7 +34,7 @@ QString TOprionProgram::GetFormFileSettings() const
     return GetSettingPath() + QStringLiteral("TavkaFormSettings.xml");
 }
 
-void TOprionProgram::ReadDesignParam(const pugi::xml_node& node)
+void TOprionProgram::ReadDesignParam(const pugi::xml_node& node, QStringList* refused)
 {
     FScaleIndex = XmlInt(node, "ScaleIndex", 2);
     FGridStepIndex = XmlInt(node, "GridStepIndex", 2);
@@ -52,8 +52,8 @@ void TOprionProgram::ReadDesignParam(const pugi::xml_node& node)
     FArchiverToken = XmlText(node, "ArchiverToken", QString::fromUtf8(kDefaultArchiverToken));
     FJournalDatabase = XmlText(node, "JournalDatabase");
     FJournalDays = XmlInt(node, "JournalDays", 730);
-    ReadPrinterCalibrations(node, FPrinterCalibrations);
-    ReadLabelPrinters(node, FLabelPrinters);
+    ReadPrinterCalibrations(node, FPrinterCalibrations, refused);
+    ReadLabelPrinters(node, FLabelPrinters, refused);
 }
 
 void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const

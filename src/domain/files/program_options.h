@@ -72,8 +72,9 @@ public:
     void SetWorkMode(TWorkMode mode) { FWorkMode = mode; }
 
     // The options of a "DesignParam" element; missing elements give their
-    // defaults (the window size keeps its current value).
-    void ReadDesignParam(const pugi::xml_node& designParam);
+    // defaults (the window size keeps its current value). What was not
+    // taken, in words, goes to refused.
+    void ReadDesignParam(const pugi::xml_node& designParam, QStringList* refused = nullptr);
     // Appends a "DesignParam" element with every option.
     void WriteDesignParam(pugi::xml_node& root) const;
 

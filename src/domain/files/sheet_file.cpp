@@ -1,10 +1,10 @@
 #include "sheet_file.h"
 
 #include "csv_reader.h"
+#include "../common/atomic_file.h"
 #include "sheet_data.h"
 #include "workbook_reader.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 bool IsCsvFile(const QString& path)
@@ -19,19 +19,12 @@ bool IsSheetFile(const QString& path)
 
 bool CsvFileBytes(const QString& path, QByteArray& bytes, QString* error, const std::function<QString(const QString&)>& headerName)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    // Read, never mapped: a host may rewrite the file while it loads, and a
+    // mapped file cut short ends the process with a bus error. A file
+    // changed meanwhile gives the bytes there were when they were read.
+    QByteArray text;
+    if (!ReadWholeFile(path, text, error))
         return false;
-    }
-    // Mapped, not copied: a CSV file of 100,000 parts is tens of megabytes.
-    const qint64 size = file.size();
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    QByteArray read;
-    if (!mapped && size > 0)
-        read = file.readAll();
-    const QByteArrayView text = mapped ? QByteArrayView(reinterpret_cast<const char*>(mapped), size) : QByteArrayView(read);
     TSheetDataWriter writer;
     writer.HeaderName = headerName;
     if (!ReadCsv(text, DetectCsvFormat(text), writer, error))

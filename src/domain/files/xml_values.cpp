@@ -3,6 +3,7 @@
 #include "layout/document_limits.h"
 #include "layout/layout_xml.h"
 
+#include <cmath>
 #include <sstream>
 
 QString XmlText(const pugi::xml_node& parent, const char* name, const QString& defaultValue)
@@ -32,6 +33,15 @@ bool ReadXmlBool(const QString& text, bool defaultValue)
 bool XmlBool(const pugi::xml_node& parent, const char* name, bool defaultValue)
 {
     return ReadXmlBool(XmlText(parent, name), defaultValue);
+}
+
+std::optional<double> ReadXmlNumber(const QString& text, double low, double high, bool aboveLow)
+{
+    bool ok = false;
+    const double value = text.trimmed().replace(u',', u'.').toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value > high || value < low || (aboveLow && value == low))
+        return std::nullopt;
+    return value;
 }
 
 int XmlInt(const pugi::xml_node& parent, const char* name, int defaultValue)

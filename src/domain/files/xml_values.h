@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
+
 // Values of the program's XML files: every value is the text of a child
 // element, written every time; readers supply a default for a missing
 // element. Booleans are written "Y"/"N" and read by their first character
@@ -15,6 +17,10 @@ bool XmlBool(const pugi::xml_node& parent, const char* name, bool defaultValue);
 int XmlInt(const pugi::xml_node& parent, const char* name, int defaultValue);
 // Reads a boolean text by the rule above.
 bool ReadXmlBool(const QString& text, bool defaultValue);
+// A number of a file people edit by hand ('.' or ',' before the decimals,
+// blanks around it): nothing unless it is a finite number within
+// [low, high] (above low, not at it, when aboveLow).
+std::optional<double> ReadXmlNumber(const QString& text, double low, double high, bool aboveLow = false);
 
 pugi::xml_node WriteXmlText(pugi::xml_node& parent, const char* name, const QString& value);
 void WriteXmlBool(pugi::xml_node& parent, const char* name, bool value);

@@ -30,6 +30,14 @@ bool SameParamName(QStringView a, QStringView b)
     return true;
 }
 
+QString ParamNameKey(QStringView name)
+{
+    QString key = name.toString();
+    for (QChar& ch : key)
+        ch = QChar(AsciiLower(ch.unicode()));
+    return key;
+}
+
 TParamList::~TParamList()
 {
     ClearAll();
@@ -41,7 +49,57 @@ TParamTag* TParamList::AddParam(std::unique_ptr<TParamTag> param)
     raw->SetOwner(this);
     FItems.push_back(std::move(param));
     FTyped[raw->TypeParam()].push_back(raw);
+    // Earlier parameters of the same name keep being the one found.
+    const QString key = ParamNameKey(raw->Name());
+    if (!FByName.contains(key))
+        FByName.insert(key, raw);
     return raw;
+}
+
+void TParamList::RebuildNameIndex()
+{
+    FByName.clear();
+    FByName.reserve(static_cast<qsizetype>(FItems.size()));
+    for (const auto& item : FItems) {
+        const QString key = ParamNameKey(item->Name());
+        if (!FByName.contains(key))
+            FByName.insert(key, item.get());
+    }
+}
+
+void TParamList::ForgetName(const TParamTag* param, const QString& name)
+{
+    const auto found = FByName.find(ParamNameKey(name));
+    if (found == FByName.end() || found.value() != param)
+        return;
+    for (const auto& item : FItems) {
+        if (item.get() != param && SameParamName(item->Name(), name)) {
+            found.value() = item.get();
+            return;
+        }
+    }
+    FByName.erase(found);
+}
+
+void TParamList::NameChanged(TParamTag* param, const QString& oldName)
+{
+    // A parameter not (yet) in the list is not found by any name.
+    const auto listed = std::find_if(FItems.begin(), FItems.end(), [param](const auto& item) { return item.get() == param; });
+    if (listed == FItems.end())
+        return;
+    ForgetName(param, oldName);
+    const QString key = ParamNameKey(param->Name());
+    const auto found = FByName.find(key);
+    if (found == FByName.end()) {
+        FByName.insert(key, param);
+        return;
+    }
+    // Of two parameters of one name the earlier one is found.
+    for (auto item = FItems.begin(); item != listed; ++item) {
+        if (item->get() == found.value())
+            return;
+    }
+    found.value() = param;
 }
 
 void TParamList::RemoveTyped(TParamTag* param)
@@ -55,6 +113,7 @@ void TParamList::DeleteParam(TParamTag* param)
     if (!param)
         return;
     RemoveTyped(param);
+    ForgetName(param, param->Name());
     auto found = std::find_if(FItems.begin(), FItems.end(),
                               [param](const auto& item) { return item.get() == param; });
     if (found != FItems.end())
@@ -68,11 +127,7 @@ void TParamList::DeleteParamByName(const QString& name)
 
 TParamTag* TParamList::ParamByName(const QString& name) const
 {
-    for (const auto& item : FItems) {
-        if (SameParamName(item->Name(), name))
-            return item.get();
-    }
-    return nullptr;
+    return FByName.value(ParamNameKey(name), nullptr);
 }
 
 void TParamList::ClearAll()
@@ -80,6 +135,7 @@ void TParamList::ClearAll()
     for (auto& typed : FTyped)
         typed.clear();
     FItems.clear();
+    FByName.clear();
 }
 
 void TParamList::DeleteAllOfType(TTypeParam type)
@@ -90,6 +146,7 @@ void TParamList::DeleteAllOfType(TTypeParam type)
                                 [type](const auto& item) { return item->TypeParam() == type; }),
                  FItems.end());
     typed.clear();
+    RebuildNameIndex();
 }
 
 void TParamList::ClearDataList()

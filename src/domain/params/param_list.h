@@ -2,6 +2,7 @@
 
 #include "param_tag.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -72,6 +73,9 @@ public:
     // their names find now.
     void RefreshCalcParamLinks();
 
+    // A parameter was renamed (TParamTag::SetName says so).
+    void NameChanged(TParamTag* param, const QString& oldName);
+
     // Complex and calculated parameters as "ComplexParam" / "CalcParam"
     // children of a container element, and back (elements at any depth
     // below the container, in document order; nothing without a container).
@@ -83,8 +87,16 @@ public:
 private:
     void RemoveTyped(TParamTag* param);
     void DeleteAllOfType(TTypeParam type);
+    void RebuildNameIndex();
+    // The name no longer finds the parameter: the next one of that name,
+    // if any, is found instead.
+    void ForgetName(const TParamTag* param, const QString& name);
 
     std::vector<std::unique_ptr<TParamTag>> FItems;
+    // The first parameter of each name by its lookup key (a data file's
+    // header of tens of thousands of names is checked name by name).
+    // Kept up to date by adding, removing and renaming.
+    QHash<QString, TParamTag*> FByName;
     std::array<std::vector<TParamTag*>, 5> FTyped;
     int FCurrentIndex = 0;
 };
@@ -92,3 +104,6 @@ private:
 // The lookup rule for parameter names: ASCII letters compare without regard
 // to case, every other character (Cyrillic included) exactly; no trimming.
 bool SameParamName(QStringView a, QStringView b);
+// The name with its ASCII letters in lower case: two names are the same by
+// that rule exactly when their keys are equal.
+QString ParamNameKey(QStringView name);

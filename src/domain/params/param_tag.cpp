@@ -8,6 +8,14 @@ TParamTag::TParamTag(TTypeParam typeParam, QString name)
 {
 }
 
+void TParamTag::SetName(const QString& name)
+{
+    const QString old = FName;
+    FName = name;
+    if (FOwner)
+        FOwner->NameChanged(this, old);
+}
+
 int TParamTag::CurrentIndex() const
 {
     return FOwner ? FOwner->CurrentIndex() : 0;

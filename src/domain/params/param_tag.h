@@ -21,7 +21,8 @@ public:
     TParamTag& operator=(const TParamTag&) = delete;
 
     const QString& Name() const { return FName; }
-    void SetName(const QString& name) { FName = name; }
+    // The owner's lookup by name follows the new name.
+    void SetName(const QString& name);
     TTypeParam TypeParam() const { return FTypeParam; }
     TParamList* Owner() const { return FOwner; }
     void SetOwner(TParamList* owner) { FOwner = owner; }

@@ -32,6 +32,9 @@ public:
     void Set(int record, const QString& text) { FIds[static_cast<size_t>(record)] = Intern(text); }
     void SetId(int record, Id id) { FIds[static_cast<size_t>(record)] = id; }
 
+    // Records the store has room for before it must grow.
+    size_t Capacity() const { return FIds.capacity(); }
+
     void Resize(int records) { FIds.resize(static_cast<size_t>(records), 0); }
     void Reserve(int records) { FIds.reserve(static_cast<size_t>(records)); }
     void Insert(int record, int count);

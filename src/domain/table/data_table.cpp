@@ -121,14 +121,30 @@ void TDataTable::MoveColumn(int from, int to)
 void TDataTable::ReSortColumns()
 {
     std::vector<TDataColumn*> target;
+    target.reserve(FColumns.size());
     for (const auto& column : FColumns)
         target.push_back(column.get());
     for (int tag : {ctConstant, ctComplex, ctCalculate, ctFixed}) {
         auto moved = [tag](const TDataColumn* c) { return c->Tag == tag && c->Visible; };
         std::stable_partition(target.begin(), target.end(), [&](const TDataColumn* c) { return !moved(c); });
     }
-    for (int to = 0; to < static_cast<int>(target.size()); ++to)
-        MoveColumn(IndexOfColumn(target[static_cast<size_t>(to)]), to);
+    // The columns that stay keep their order; only those that go behind
+    // them move, each to its place at the end, so a table of many data
+    // columns costs a move per computed column, not one per data column.
+    // (Those already in place at the very end stay.)
+    const size_t count = target.size();
+    size_t movedCount = 0;
+    for (int tag : {ctConstant, ctComplex, ctCalculate, ctFixed}) {
+        movedCount += static_cast<size_t>(std::count_if(FColumns.begin(), FColumns.end(), [tag](const auto& c) {
+            return c->Tag == tag && c->Visible;
+        }));
+    }
+    size_t inPlace = 0;
+    while (inPlace < movedCount && FColumns[count - 1 - inPlace].get() == target[count - 1 - inPlace])
+        ++inPlace;
+    const int to = static_cast<int>(count - 1 - inPlace);
+    for (size_t i = count - movedCount; i < count - inPlace; ++i)
+        MoveColumn(IndexOfColumn(target[i]), to);
 }
 
 void TDataTable::SetColumnVisible(TDataColumn* column, bool visible)

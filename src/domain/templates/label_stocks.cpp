@@ -3,6 +3,9 @@
 #include "domain/common/atomic_file.h"
 #include "domain/files/localization.h"
 #include "domain/files/program_paths.h"
+#include "domain/files/xml_values.h"
+#include "layout/document_limits.h"
+#include "layout/print_layout.h"
 #include "layout/printer_service.h"
 #include "layout/units.h"
 
@@ -15,16 +18,74 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 namespace {
 
-double Attribute(const pugi::xml_node& node, const char* name, double fallback = 0)
+// The numbers of one stock, each checked against its range; the first
+// that is not a number within it is the reason the stock is left out.
+class TStockNumbers
 {
-    bool ok = false;
-    const double value = QString::fromUtf8(node.attribute(name).value()).trimmed().replace(u',', u'.').toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
-}
+public:
+    explicit TStockNumbers(const pugi::xml_node& node)
+        : FNode(node)
+    {
+    }
+
+    // A size or pitch: above 0, at most 10 m; without a fallback it must
+    // be there.
+    double Size(const char* name, std::optional<double> fallback = std::nullopt)
+    {
+        return Number(name, fallback, 0, layout::kMaxDocumentMm, true,
+                      [&](const QString& text) {
+                          return _("%s: «%s» — нужно число больше 0 и не больше %s",
+                                   {QString::fromLatin1(name), text, QString::number(layout::kMaxDocumentMm)});
+                      });
+    }
+    // A margin: within 10 m either way.
+    double Margin(const char* name)
+    {
+        return Number(name, 0, -layout::kMaxDocumentMm, layout::kMaxDocumentMm, false, [&](const QString& text) {
+            return _("%s: «%s» — нужно число от %s до %s",
+                     {QString::fromLatin1(name), text, QString::number(-layout::kMaxDocumentMm),
+                      QString::number(layout::kMaxDocumentMm)});
+        });
+    }
+    // A count of columns or rows: a whole number from 1.
+    int Count(const char* name, int high)
+    {
+        const auto words = [&](const QString& text) {
+            return _("%s: «%s» — нужно целое число от 1 до %s", {QString::fromLatin1(name), text, QString::number(high)});
+        };
+        const double value = Number(name, 1, 1, high, false, words);
+        if (value != std::floor(value) && FProblem.isEmpty())
+            FProblem = words(Text(name));
+        return static_cast<int>(value);
+    }
+
+    QString Text(const char* name) const { return QString::fromUtf8(FNode.attribute(name).value()).trimmed(); }
+    // Why the stock is left out; empty while every number was one.
+    const QString& Problem() const { return FProblem; }
+
+private:
+    template <typename Words>
+    double Number(const char* name, std::optional<double> fallback, double low, double high, bool aboveLow, Words&& words)
+    {
+        if (!FNode.attribute(name) && fallback)
+            return *fallback;
+        const QString text = Text(name);
+        const std::optional<double> value = ReadXmlNumber(text, low, high, aboveLow);
+        if (value)
+            return *value;
+        if (FProblem.isEmpty())
+            FProblem = words(text);
+        return fallback.value_or(0);
+    }
+
+    pugi::xml_node FNode;
+    QString FProblem;
+};
 
 QString Text(const pugi::xml_node& node, const char* name)
 {
@@ -53,7 +114,7 @@ QString TLabelStock::Title() const
     return Name;
 }
 
-bool ReadLabelStocks(const QString& file, std::vector<TLabelStock>& stocks, QString* error)
+bool ReadLabelStocks(const QString& file, std::vector<TLabelStock>& stocks, QString* error, QStringList* refused)
 {
     QFile input(file);
     if (!input.exists())
@@ -79,11 +140,12 @@ bool ReadLabelStocks(const QString& file, std::vector<TLabelStock>& stocks, QStr
         const QString ownName = Text(node, ("Name_" + TLocalization::ActiveLanguageCode().toLatin1()).constData());
         if (!ownName.isEmpty())
             stock.Name = ownName;
-        stock.Roll = Text(node, "Kind") == QLatin1String("roll");
-        stock.LabelWidth = Attribute(node, "LabelWidth");
-        stock.LabelHeight = Attribute(node, "LabelHeight");
-        if (stock.Name.isEmpty() || stock.LabelWidth <= 0 || stock.LabelHeight <= 0 || stock.LabelWidth > 10000 || stock.LabelHeight > 10000)
+        if (stock.Name.isEmpty())
             continue;
+        stock.Roll = Text(node, "Kind") == QLatin1String("roll");
+        TStockNumbers numbers(node);
+        stock.LabelWidth = numbers.Size("LabelWidth");
+        stock.LabelHeight = numbers.Size("LabelHeight");
         if (stock.Roll) {
             // One label a page, the page the label's size.
             stock.PageWidth = stock.LabelWidth;
@@ -91,14 +153,19 @@ bool ReadLabelStocks(const QString& file, std::vector<TLabelStock>& stocks, QStr
             stock.PitchX = stock.LabelWidth;
             stock.PitchY = stock.LabelHeight;
         } else {
-            stock.PageWidth = Attribute(node, "PageWidth", 210);
-            stock.PageHeight = Attribute(node, "PageHeight", 297);
-            stock.MarginLeft = Attribute(node, "MarginLeft");
-            stock.MarginTop = Attribute(node, "MarginTop");
-            stock.Columns = std::clamp(static_cast<int>(Attribute(node, "Columns", 1)), 1, 100);
-            stock.Rows = std::clamp(static_cast<int>(Attribute(node, "Rows", 1)), 1, 1000);
-            stock.PitchX = Attribute(node, "PitchX", stock.LabelWidth);
-            stock.PitchY = Attribute(node, "PitchY", stock.LabelHeight);
+            stock.PageWidth = numbers.Size("PageWidth", 210);
+            stock.PageHeight = numbers.Size("PageHeight", 297);
+            stock.MarginLeft = numbers.Margin("MarginLeft");
+            stock.MarginTop = numbers.Margin("MarginTop");
+            stock.Columns = numbers.Count("Columns", layout::kMaxLabelColumns);
+            stock.Rows = numbers.Count("Rows", layout::kMaxLabelsPerSheet);
+            stock.PitchX = numbers.Size("PitchX", stock.LabelWidth);
+            stock.PitchY = numbers.Size("PitchY", stock.LabelHeight);
+        }
+        if (!numbers.Problem().isEmpty()) {
+            if (refused)
+                refused->append(_("Заготовка «%s» из файла %s не принята: %s", {stock.Name, file, numbers.Problem()}));
+            continue;
         }
         stock.PaperSize = PaperCodeOf(stock.PageWidth, stock.PageHeight);
         stocks.push_back(stock);
@@ -166,8 +233,8 @@ double GlabelsLength(const QString& text)
         }
     }
     bool ok = false;
-    const double value = number.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) && value > 0 ? value * factor : 0;
+    const double value = number.trimmed().toDouble(&ok) * factor;
+    return ok && std::isfinite(value) && value > 0 && value <= layout::kMaxDocumentMm ? value : 0;
 }
 
 void ReadGlabelsTemplates(const QString& folder, std::vector<TLabelStock>& stocks)
@@ -198,13 +265,15 @@ void ReadGlabelsTemplates(const QString& folder, std::vector<TLabelStock>& stock
             }
             stock.LabelWidth = GlabelsLength(Text(rectangle, "width"));
             stock.LabelHeight = GlabelsLength(Text(rectangle, "height"));
-            stock.Columns = std::clamp(static_cast<int>(Attribute(layout, "nx", 1)), 1, 100);
-            stock.Rows = std::clamp(static_cast<int>(Attribute(layout, "ny", 1)), 1, 1000);
+            TStockNumbers counts(layout);
+            stock.Columns = counts.Count("nx", layout::kMaxLabelColumns);
+            stock.Rows = counts.Count("ny", layout::kMaxLabelsPerSheet);
             stock.MarginLeft = GlabelsLength(Text(layout, "x0"));
             stock.MarginTop = GlabelsLength(Text(layout, "y0"));
             stock.PitchX = stock.Columns > 1 ? GlabelsLength(Text(layout, "dx")) : stock.LabelWidth;
             stock.PitchY = stock.Rows > 1 ? GlabelsLength(Text(layout, "dy")) : stock.LabelHeight;
-            if (stock.PageWidth <= 0 || stock.PageHeight <= 0 || stock.LabelWidth <= 0 || stock.LabelHeight <= 0 ||
+            if (!counts.Problem().isEmpty() || stock.PageWidth <= 0 || stock.PageHeight <= 0 || stock.LabelWidth <= 0 ||
+                stock.LabelHeight <= 0 ||
                 stock.PitchX < stock.LabelWidth - 0.01 || stock.PitchY < stock.LabelHeight - 0.01)
                 continue;
             stock.PaperSize = PaperCodeOf(stock.PageWidth, stock.PageHeight);
@@ -255,11 +324,14 @@ QString UserLabelStockFile()
     return TProgramPaths::GetSettingPath() + QStringLiteral("LabelStocks.xml");
 }
 
-std::vector<TLabelStock> LabelStockCatalogue()
+std::vector<TLabelStock> LabelStockCatalogue(QStringList* problems)
 {
     std::vector<TLabelStock> stocks;
-    ReadLabelStocks(TProgramPaths::ExePath() + QStringLiteral("LabelStocks.xml"), stocks);
-    ReadLabelStocks(UserLabelStockFile(), stocks);
+    for (const QString& file : {TProgramPaths::ExePath() + QStringLiteral("LabelStocks.xml"), UserLabelStockFile()}) {
+        QString error;
+        if (!ReadLabelStocks(file, stocks, &error, problems) && problems)
+            problems->append(_("Файл заготовок %s не прочитан: %s", {file, error}));
+    }
     for (const QString& folder : GlabelsTemplateFolders())
         ReadGlabelsTemplates(folder, stocks);
     return stocks;

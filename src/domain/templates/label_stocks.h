@@ -29,20 +29,25 @@ struct TLabelStock
 
 // The stocks of one catalogue file ("<LabelStocks><Stock .../></LabelStocks>");
 // false with the reason when it cannot be read. A missing file is empty.
-bool ReadLabelStocks(const QString& file, std::vector<TLabelStock>& stocks, QString* error = nullptr);
+// A stock with a number that is none, or is beyond its range (sizes and
+// pitches above 0 up to 10 m, margins within 10 m, up to 1000 columns and
+// 10,000 rows), is left out, and why is added to refused.
+bool ReadLabelStocks(const QString& file, std::vector<TLabelStock>& stocks, QString* error = nullptr,
+                     QStringList* refused = nullptr);
 // Adds the stock to a catalogue file, or replaces one of the same name.
 bool SaveLabelStock(const QString& file, const TLabelStock& stock, QString* error = nullptr);
-// The rectangular products of gLabels' template files in a folder.
+// The rectangular products of gLabels' template files in a folder (those
+// whose numbers are beyond the ranges above are left out).
 void ReadGlabelsTemplates(const QString& folder, std::vector<TLabelStock>& stocks);
 // Where gLabels keeps its templates on this system.
 QStringList GlabelsTemplateFolders();
 // A gLabels length ("63.5mm", "8.5in", "612pt", "2cm", a bare number in
-// points) in millimetres; 0 when it is not one.
+// points) in millimetres; 0 when it is not one or is beyond 10 m.
 double GlabelsLength(const QString& text);
 
 // The whole catalogue: the program folder's stocks, the person's own, then
-// gLabels' products.
-std::vector<TLabelStock> LabelStockCatalogue();
+// gLabels' products. What could not be read, in words, goes to problems.
+std::vector<TLabelStock> LabelStockCatalogue(QStringList* problems = nullptr);
 // The person's own catalogue file (in the settings folder).
 QString UserLabelStockFile();
 

@@ -4,6 +4,8 @@
 #include "../files/localization.h"
 #include "layout/document_limits.h"
 #include "layout/layout_values.h"
+#include "layout/print_layout.h"
+#include "template_document.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +198,13 @@ QString TPageSetupModel::Refusal() const
     if (labelHeightMm > 0 && dy <= -labelHeightMm)
         return _("Отступ между тавками по оси Y должен быть больше минус высоты тавки (-%s мм): иначе тавки лягут одна на другую",
                  {FormatMillimetres(labelHeightMm)});
+    // Every position of the sheet is listed (the calibration's test sheet
+    // draws each one): a sheet of thousands of tiny labels is no stock.
+    const layout::TSheetGrid grid = layout::SheetGridOf(SheetOf(sheet), labelWidthMm, labelHeightMm);
+    if (grid.Count() > layout::kMaxLabelsPerSheet)
+        return _("На листе поместится тавок: %s (%s × %s), а допускается не больше %s. Увеличьте тавку или отступы между тавками",
+                 {QString::number(grid.Count()), QString::number(grid.Columns), QString::number(grid.Rows),
+                  QString::number(layout::kMaxLabelsPerSheet)});
     return QString();
 }
 

@@ -483,6 +483,13 @@ void TDataPage::ApplyColumns()
     constexpr int kMinWidth = 40;
     constexpr int kMaxWidth = 320;
     const TDataTable& table = FWorkspace.Table();
+    // With its updates on, the header works out where each resized column
+    // now stands on screen, a walk through every column before it: a data
+    // file of thousands of columns would take minutes. It is drawn once
+    // afterwards instead.
+    QHeaderView* header = FGrid->header();
+    const bool updates = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
     for (int c = 0; c < table.ColumnCount() && c < FRows->columnCount(); ++c) {
         const TDataColumn* column = table.Column(c);
         FGrid->setColumnHidden(c, !column->Visible);
@@ -494,6 +501,7 @@ void TDataPage::ApplyColumns()
         FGrid->setColumnWidth(c, std::clamp(contents, kMinWidth, kMaxWidth));
         FFitting = false;
     }
+    header->setUpdatesEnabled(updates);
     KeepSort();
 }
 

@@ -79,7 +79,9 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     // A stock of the catalogue fills the page setup; typing finds one by
     // any part of its name (a maker, a product code).
     auto* stockBox = new QGroupBox(_("Заготовка"), this);
-    auto* stockLayout = new QHBoxLayout(stockBox);
+    auto* stockColumn = new QVBoxLayout(stockBox);
+    auto* stockLayout = new QHBoxLayout;
+    stockColumn->addLayout(stockLayout);
     FStocks = new QComboBox(stockBox);
     FStocks->setObjectName(QStringLiteral("cbStocks"));
     FStocks->setAccessibleName(_("Заготовка"));
@@ -88,7 +90,8 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     FStocks->lineEdit()->setPlaceholderText(_("выберите или введите часть названия"));
     FStocks->setMinimumWidth(300);
     FStocks->setMaxVisibleItems(20);
-    FCatalogue = LabelStockCatalogue();
+    QStringList problems;
+    FCatalogue = LabelStockCatalogue(&problems);
     for (const TLabelStock& stock : FCatalogue)
         FStocks->addItem(stock.Title());
     // The stock the setup was taken from, when it still is one.
@@ -113,6 +116,20 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     saveStock->setObjectName(QStringLiteral("btnSaveStock"));
     saveStock->setAutoDefault(false);
     stockLayout->addWidget(saveStock);
+    // Stocks a catalogue file holds but with numbers that are none are
+    // named, so that the file can be put right.
+    if (!problems.isEmpty()) {
+        constexpr int kShown = 3;
+        QStringList shown = problems.mid(0, kShown);
+        if (problems.size() > kShown)
+            shown.append(_("и ещё %s", {QString::number(problems.size() - kShown)}));
+        auto* warning = new QLabel(shown.join(u'\n'), stockBox);
+        warning->setObjectName(QStringLiteral("StockProblems"));
+        warning->setWordWrap(true);
+        warning->setMaximumWidth(520);
+        warning->setStyleSheet(QStringLiteral("color: #b00000"));
+        stockColumn->addWidget(warning);
+    }
     layout->addWidget(stockBox);
     connect(FStocks, &QComboBox::activated, this, &TfrmPageSetup::ChooseStock);
     connect(saveStock, &QPushButton::clicked, this, &TfrmPageSetup::SaveStock);
