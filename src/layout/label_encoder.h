@@ -78,8 +78,9 @@ private:
 
 // ZPL's own compression of a graphic's hexadecimal rows: repeat counts
 // (G-Y 1-19, g-z 20-400), "," and "!" for a row ending in zeros or ones,
-// ":" for a row the same as the one before.
-QByteArray ZplCompressedHex(const TDotPicture& picture);
+// ":" for a row the same as the one before. Empty once it grows past a
+// limit given (a shorter form is at hand).
+QByteArray ZplCompressedHex(const TDotPicture& picture, qsizetype limit = -1);
 // ":Z64:", the base64 of the zlib stream of the bits, ":" and its CRC.
 QByteArray ZplZ64(const TDotPicture& picture);
 // CRC-16 (polynomial 0x1021, starting at 0), as ZPL checks :Z64: data.

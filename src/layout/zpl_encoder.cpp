@@ -77,7 +77,7 @@ quint16 ZplCrc16(const QByteArray& data)
     return crc;
 }
 
-QByteArray ZplCompressedHex(const TDotPicture& picture)
+QByteArray ZplCompressedHex(const TDotPicture& picture, qsizetype limit)
 {
     QByteArray out;
     out.reserve(picture.Bits.size() / 4);
@@ -90,6 +90,8 @@ QByteArray ZplCompressedHex(const TDotPicture& picture)
             continue;
         }
         AppendCompressedRow(out, row, picture.BytesPerRow, hex);
+        if (limit >= 0 && out.size() > limit)
+            return QByteArray();
     }
     return out;
 }
@@ -143,11 +145,12 @@ QByteArray ZplZ64(const TDotPicture& picture)
 
 QByteArray TZplEncoder::Graphic(const TDotPicture& picture) const
 {
-    const QByteArray compressed = ZplCompressedHex(picture);
+    // The shorter of the two forms; ZPL's own stops once it is longer.
     const QByteArray z64 = ZplZ64(picture);
+    const QByteArray compressed = ZplCompressedHex(picture, z64.size() - 1);
     const QByteArray total = QByteArray::number(picture.Bits.size());
     return QByteArrayLiteral("^GFA,") + total + ',' + total + ',' + QByteArray::number(picture.BytesPerRow) + ',' +
-           (z64.size() < compressed.size() ? z64 : compressed);
+           (compressed.isEmpty() ? z64 : compressed);
 }
 
 QByteArray TZplEncoder::Label(const QSize& dots, const QSizeF&, const QByteArray& graphic, int quantity)
