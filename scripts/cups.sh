@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Starts a CUPS scheduler with a cups-pdf queue "PDF" writing into
 # /var/spool/cups-pdf/out, when none runs: the tests print silently to it.
+# A raw queue "Label-Raw" sends to socket://127.0.0.1:9100, a label printer
+# stand-in for trying by hand (`nc -l 9100 > job.zpl`); the label printer
+# tests make raw queues of their own to their own listeners.
 # Needs root (or sudo); does nothing when CUPS is already running with it.
 set -u
 # In CI the printing test must run: a queue that cannot be set up fails the
@@ -39,3 +42,9 @@ if ! lpstat -p PDF-Refusing >/dev/null 2>&1; then
   $SUDO lpadmin -p PDF-Refusing -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null || true
 fi
 $SUDO cupsreject -r "kept refusing for the tests" PDF-Refusing 2>/dev/null || true
+# A raw queue (no driver: the bytes go through untouched) for a label
+# printer's own language.
+if ! lpstat -p Label-Raw >/dev/null 2>&1; then
+  $SUDO lpadmin -p Label-Raw -E -v socket://127.0.0.1:9100 2>/dev/null ||
+    give_up "cannot create the raw queue Label-Raw; label printer tests will skip"
+fi

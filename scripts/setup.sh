@@ -8,7 +8,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config gettext
   # libraries
-  qt6-base-dev libxcb1-dev libzint-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev libqpdf-dev libcups2-dev libxml2-dev
+  qt6-base-dev libxcb1-dev libzint-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev libqpdf-dev libcups2-dev libxml2-dev zlib1g-dev
   # TIFF images, and the metric-compatible stand-ins for Arial and friends
   qt6-image-formats-plugins fonts-liberation2
   # Qt's own dialogs (file, font, colour, print) in the interface language
@@ -16,8 +16,8 @@ packages=(
   # the print journal: SQLite by default, a shop's PostgreSQL server (the
   # tests start a server of their own)
   libqt6sql6-sqlite libqt6sql6-psql postgresql libsqlite3-dev libpq-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (libzbar reads label printers' barcodes back)
+  libgtest-dev libgmock-dev libbenchmark-dev libzbar-dev
   # printing and output checks in tests
   cups printer-driver-cups-pdf poppler-utils zbar-tools xvfb python3
   # fonts with Cyrillic glyphs

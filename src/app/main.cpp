@@ -63,6 +63,10 @@ QString UsageText()
     text += QStringLiteral("  --batch    ") + _("выполнить команды без окна: сообщения идут в журнал и в стандартный поток ошибок, просмотр заменяется тихой печатью") + u'\n';
     text += QStringLiteral("  --journal  ") + _("тавки журнала печати, в значениях которых есть ТЕКСТ (без ТЕКСТА: тавки последнего запуска печати), по одной в строке через табуляцию: номер тавки, время, куда напечатана, файл шаблона, значения") + u'\n';
     text += QStringLiteral("  /EX_PDF=<") + _("файл") + QStringLiteral(">  ") + _("тихая печать в один файл PDF") + u'\n';
+    text += QStringLiteral("  /EX_ZPL=<") + _("файл") + QStringLiteral(">  ") + _("тихая печать в файл на языке принтеров этикеток ZPL (Zebra и совместимые)") + u'\n';
+    text += QStringLiteral("  /EX_TSPL=<") + _("файл") + QStringLiteral(">  ") + _("тихая печать в файл на языке принтеров этикеток TSPL (TSC и совместимые)") + u'\n';
+    text += QStringLiteral("  /DPI=<203|300|600>  ") + _("разрешение для /EX_ZPL= и /EX_TSPL= (по умолчанию 203 dpi)") + u'\n';
+    text += QStringLiteral("  /PRINTER=<") + _("принтер") + QStringLiteral(">  ") + _("печать на этом принтере; принтер, настроенный на ZPL или TSPL («Принтер этикеток...» в параметрах страницы), получает свой язык") + u'\n';
     text += QStringLiteral("  /START_POS=<") + _("номер") + QStringLiteral(">  ") + _("первая тавка запуска встаёт на эту позицию первого листа (счёт с 1, слева направо, затем вниз): начатый лист") + u'\n';
     text += QStringLiteral("  /SHEET=<") + _("лист") + QStringLiteral(">  ") + _("лист электронной таблицы (.xlsx, .ods), из которого /DATAFILE= берёт данные; без него — первый лист") + u'\n';
     text += QStringLiteral("  /REPRINT=<") + _("номер") + QStringLiteral("[,") + _("номер") + QStringLiteral("...]>  ") + _("повторить тавки журнала печати по их номерам, как они были напечатаны, туда же, куда печать этого запуска (/EX_PDF=, /EX_IMG=, /PRINTER= или принтер)") + u'\n';
@@ -248,7 +252,7 @@ int RunBatch(int argc, char* argv[], TMode mode)
     // Where to put the labels was given but no print asked for: nothing
     // comes out, which a script must hear about.
     const bool outputGiven = std::any_of(commands.cbegin(), commands.cend(), [](const QString& command) {
-        for (const char* keyword : {"/EX_PDF=", "/EX_IMG=", "/PRINTER=", "/START_POS="}) {
+        for (const char* keyword : {"/EX_PDF=", "/EX_IMG=", "/EX_ZPL=", "/EX_TSPL=", "/PRINTER=", "/START_POS="}) {
             if (command.contains(QLatin1String(keyword)))
                 return true;
         }

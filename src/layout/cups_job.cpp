@@ -22,4 +22,25 @@ int SubmitCupsJob(const QString& printer, const QString& pdfPath, const QString&
     return job;
 }
 
+int DriverResolution(const QString& printer)
+{
+    const QByteArray queue = printer.section(u'/', 0, 0).toLocal8Bit();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.isEmpty() ? nullptr : queue.constData(), nullptr);
+    if (!dest)
+        return 0;
+    int dpi = 0;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        ipp_attribute_t* attribute = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+        if (attribute && ippGetValueTag(attribute) == IPP_TAG_RESOLUTION) {
+            int y = 0;
+            ipp_res_t units = IPP_RES_PER_INCH;
+            const int x = ippGetResolution(attribute, 0, &y, &units);
+            dpi = units == IPP_RES_PER_CM ? qRound(x * 2.54) : x;
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return dpi > 0 && dpi <= 9600 ? dpi : 0;
+}
+
 } // namespace layout

@@ -16,4 +16,8 @@ using TJobOptions = std::vector<std::pair<QByteArray, QByteArray>>;
 int SubmitCupsJob(const QString& printer, const QString& pdfPath, const QString& title, const TJobOptions& options,
                   QString& error);
 
+// The resolution the queue's driver prints at by default (its PPD's or the
+// printer's IPP default), in dots per inch; 0 when it does not say.
+int DriverResolution(const QString& printer);
+
 } // namespace layout

@@ -1,5 +1,7 @@
 #include "renderer.h"
 
+#include "barcode_paint.h"
+#include "dot_picture.h"
 #include "paint_helpers.h"
 #include "part_sketch_paint.h"
 
@@ -45,6 +47,33 @@ static Qt::PenStyle PenStyle(const QString& style)
     return Qt::SolidLine;
 }
 
+// Rotates the painter so that a box of the object's size, turned by the
+// rotation (counter-clockwise degrees), is drawn at (0, 0); returns the
+// box's size in the rotated system.
+QSizeF BeginRotation(QPainter& painter, const QRectF& rect, int rotation)
+{
+    const int turn = ((rotation % 360) + 360) % 360;
+    painter.translate(rect.center());
+    painter.rotate(-turn);
+    const bool sideways = turn == 90 || turn == 270;
+    const QSizeF size = sideways ? QSizeF(rect.height(), rect.width()) : rect.size();
+    painter.translate(-size.width() / 2, -size.height() / 2);
+    return size;
+}
+
+void PaintErrorMark(QPainter& painter, const QRectF& rect)
+{
+    painter.save();
+    QPen pen{QColor(Qt::red)};
+    pen.setWidthF(1.5);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+    painter.drawLine(rect.topLeft(), rect.bottomRight());
+    painter.drawLine(rect.topRight(), rect.bottomLeft());
+    painter.restore();
+}
+
 QPen FramePen(const TFrame& frame)
 {
     QPen pen(ToQColor(frame.Color));
@@ -76,33 +105,6 @@ void PaintFrame(QPainter& painter, const QRectF& rect, const TFrame& frame)
 }
 
 namespace {
-
-// Rotates the painter so that a box of the object's size, turned by the
-// rotation (counter-clockwise degrees), is drawn at (0, 0); returns the
-// box's size in the rotated system.
-QSizeF BeginRotation(QPainter& painter, const QRectF& rect, int rotation)
-{
-    const int turn = ((rotation % 360) + 360) % 360;
-    painter.translate(rect.center());
-    painter.rotate(-turn);
-    const bool sideways = turn == 90 || turn == 270;
-    const QSizeF size = sideways ? QSizeF(rect.height(), rect.width()) : rect.size();
-    painter.translate(-size.width() / 2, -size.height() / 2);
-    return size;
-}
-
-void PaintErrorMark(QPainter& painter, const QRectF& rect)
-{
-    painter.save();
-    QPen pen{QColor(Qt::red)};
-    pen.setWidthF(1.5);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect);
-    painter.drawLine(rect.topLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomLeft());
-    painter.restore();
-}
 
 void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context)
 {
@@ -184,127 +186,6 @@ void PaintMemo(QPainter& painter, const TMemoView& memo, TRenderContext& context
     PaintFrame(painter, rect, memo.Frame);
 }
 
-// Bars drawn as strokes, one path per bar width: half the output of
-// filled rectangles in PDF files, the same marks on paper.
-void PaintBars(QPainter& painter, const std::vector<QRectF>& bars, const QTransform& toBox)
-{
-    QHash<qint64, QPainterPath> byWidth;
-    std::vector<qint64> order;
-    for (const QRectF& bar : bars) {
-        const QRectF mapped = toBox.mapRect(bar);
-        // Widths in thousandths of a unit; the document limits keep them
-        // far below where the conversion could overflow.
-        const qint64 key = qRound64(std::clamp(mapped.width(), 0.0, 1e9) * 1000);
-        auto found = byWidth.find(key);
-        if (found == byWidth.end()) {
-            found = byWidth.insert(key, QPainterPath());
-            order.push_back(key);
-        }
-        const double x = mapped.center().x();
-        found->moveTo(x, mapped.top());
-        found->lineTo(x, mapped.bottom());
-    }
-    painter.setBrush(Qt::NoBrush);
-    for (qint64 key : order) {
-        QPen pen{QColor(Qt::black)};
-        pen.setWidthF(key / 1000.0);
-        pen.setCapStyle(Qt::FlatCap);
-        painter.setPen(pen);
-        painter.drawPath(byWidth.value(key));
-    }
-}
-
-// The box a barcode's bars run in: turned for 90 and 270 degrees.
-QSizeF BarcodeBox(const TBarcodeView& barcode)
-{
-    const int turn = ((barcode.Rotation % 360) + 360) % 360;
-    const QSizeF size(barcode.Width, barcode.Height);
-    return turn == 90 || turn == 270 ? size.transposed() : size;
-}
-
-// Draws the human-readable texts under the bars, inside the box: a font
-// too wide for the box is made smaller until every text fits.
-void PaintBarcodeTexts(QPainter& painter, const TBarcodeView& barcode, const TEncodedBarcode& encoded,
-                       const TBarcodeFit& fit, const QPointF& origin, const QSizeF& box)
-{
-    QFont font = MakeFont(barcode.Font, false);
-    double scale = 1;
-    {
-        const QFontMetricsF metrics(font);
-        for (const TEncodedBarcode::TText& t : encoded.Texts) {
-            const double width = metrics.horizontalAdvance(t.Text);
-            const double x = fit.X0 + t.X * fit.Kx;
-            double room = box.width();
-            if (t.HAlign == 0)
-                room = 2 * std::min(x, box.width() - x);
-            else if (t.HAlign == 1)
-                room = box.width() - x;
-            else
-                room = x;
-            if (width > 0 && room < width)
-                scale = std::min(scale, std::max(0.0, room) / width);
-        }
-    }
-    if (scale < 1)
-        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    painter.setPen(ToQColor(barcode.Font.Color));
-    const double baseline = origin.y() + box.height() - metrics.descent();
-    for (const TEncodedBarcode::TText& t : encoded.Texts) {
-        const double width = metrics.horizontalAdvance(t.Text);
-        double x = fit.X0 + t.X * fit.Kx;
-        if (t.HAlign == 0)
-            x -= width / 2;
-        else if (t.HAlign == 2)
-            x -= width;
-        x = std::clamp(x, 0.0, std::max(0.0, box.width() - width));
-        painter.drawText(QPointF(origin.x() + x, baseline), t.Text);
-    }
-}
-
-void PaintBarcode(QPainter& painter, const TBarcodeView& barcode, TRenderContext& context)
-{
-    const QRectF rect(barcode.Left, barcode.Top, barcode.Width, barcode.Height);
-    PaintFill(painter, rect, barcode.FillColor);
-    const QString value = BarcodeValue(barcode, context.Resolve);
-    const auto encoded = context.Barcodes.Encode(barcode.BarType, value, barcode.CalcCheckSum, barcode.ShowText);
-    if (!encoded->Ok) {
-        context.Issues.push_back({barcode.Name, encoded->Error, {}});
-        PaintErrorMark(painter, rect);
-        return;
-    }
-
-    const int turn = ((barcode.Rotation % 360) + 360) % 360;
-    QPointF origin = rect.topLeft();
-    QSizeF box = rect.size();
-    if (turn != 0) {
-        painter.save();
-        box = BeginRotation(painter, rect, barcode.Rotation);
-        origin = QPointF(0, 0);
-    }
-    const TBarcodeFit fit = FitBarcode(barcode, *encoded);
-    if (encoded->TwoDimensional) {
-        const double k = fit.Kx;
-        // Modules of 2D codes are squares: filled, not stroked.
-        QPainterPath modules;
-        for (const QRectF& r : encoded->Bars)
-            modules.addRect(QRectF(origin.x() + fit.X0 + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k));
-        painter.fillPath(modules, QColor(Qt::black));
-    } else {
-        const bool text = barcode.ShowText && !encoded->Texts.empty();
-        const double textHeight = text ? QFontMetricsF(MakeFont(barcode.Font, false)).height() : 0;
-        const double barsHeight = std::max(1.0, box.height() - textHeight);
-        const double ky = barsHeight / encoded->BarsBottom;
-        PaintBars(painter, encoded->Bars, QTransform(fit.Kx, 0, 0, ky, origin.x() + fit.X0, origin.y()));
-        if (text)
-            PaintBarcodeTexts(painter, barcode, *encoded, fit, origin, box);
-    }
-    if (turn != 0)
-        painter.restore();
-    PaintFrame(painter, rect, barcode.Frame);
-}
-
 void PaintPicture(QPainter& painter, const TPictureView& picture, TRenderContext& context)
 {
     const QRectF rect(picture.Left, picture.Top, picture.Width, picture.Height);
@@ -331,7 +212,21 @@ void PaintPicture(QPainter& painter, const TPictureView& picture, TRenderContext
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, image);
+        const QTransform device = painter.combinedTransform();
+        if (context.Bilevel && device.type() <= QTransform::TxScale) {
+            // Dithered at the device's own pixels, not scaled afterwards.
+            const QRectF onDevice = device.mapRect(target);
+            const QRect pixels(QPoint(qRound(onDevice.left()), qRound(onDevice.top())),
+                               QPoint(qRound(onDevice.right()) - 1, qRound(onDevice.bottom()) - 1));
+            const QRect visible = pixels.intersected(QRect(0, 0, painter.device()->width(), painter.device()->height()));
+            if (!visible.isEmpty()) {
+                const QImage dots = DitheredPicture(image, pixels.size(), visible.translated(-pixels.topLeft()));
+                painter.resetTransform();
+                painter.drawImage(visible.topLeft(), dots);
+            }
+        } else {
+            painter.drawImage(target, image);
+        }
         painter.restore();
     }
     PaintFrame(painter, rect, picture.Frame);
@@ -508,33 +403,6 @@ QString PictureFilePath(const TPictureView& picture, const TVariableResolver& re
             return inFolder;
     }
     return QString();
-}
-
-double TBarcodeFit::ModuleMm() const
-{
-    // zint draws a module two of its units wide.
-    return UnitsToMm(2 * Kx);
-}
-
-TBarcodeFit FitBarcode(const TBarcodeView& barcode, const TEncodedBarcode& encoded)
-{
-    TBarcodeFit fit;
-    const QSizeF box = BarcodeBox(barcode);
-    if (encoded.Width <= 0 || box.width() <= 0)
-        return fit;
-    if (encoded.TwoDimensional) {
-        fit.Kx = encoded.BarsBottom > 0 ? std::min(box.width() / encoded.Width, box.height() / encoded.BarsBottom) : 0;
-    } else if (barcode.AutoSize && barcode.Zoom > 0) {
-        fit.Kx = std::min(barcode.Zoom / 2, box.width() / encoded.Width);
-    } else {
-        fit.Kx = box.width() / encoded.Width;
-    }
-    fit.Kx = std::max(0.0, fit.Kx);
-    if (barcode.HAlign == QLatin1String("haCenter"))
-        fit.X0 = (box.width() - encoded.Width * fit.Kx) / 2;
-    else if (barcode.HAlign == QLatin1String("haRight"))
-        fit.X0 = box.width() - encoded.Width * fit.Kx;
-    return fit;
 }
 
 bool ShownFor(const TLayoutObject& object, TPaintPurpose purpose)

@@ -66,6 +66,13 @@ class TRenderContext
 {
 public:
     TPaintPurpose Purpose = TPaintPurpose::Output;
+    // A printer's dot grid under the painter: device pixels a dot (1 on a
+    // picture at the printer's dots; a PDF's resolution over a driver's);
+    // 0 for none. Barcodes then put every module on whole dots.
+    double DotPitch = 0;
+    // Black and white at the device's pixels: pictures are dithered (the
+    // painter draws texts and lines without anti-aliasing).
+    bool Bilevel = false;
     TVariableResolver Resolve;
     TBarcodeCache Barcodes;
     TPictureCache Pictures;

@@ -188,10 +188,13 @@ namespace {
 // with its own paper.
 template <typename TDevice>
 void PaintPages(TDevice& device, QPainter& painter, const TPreparedReport& report, const TProgress& progress,
-                TOutputResult& result, int first = 0, int end = -1, const TPrintCalibration& calibration = {})
+                TOutputResult& result, int first = 0, int end = -1, const TPrintCalibration& calibration = {},
+                int driverDpi = 0)
 {
     TRenderContext context;
     const double scale = device.resolution() / 96.0;
+    if (driverDpi > 0)
+        context.DotPitch = double(device.resolution()) / driverDpi;
     if (end < 0)
         end = report.PageCount();
     int layoutItem = first < end ? report.Page(first).Item : -1;
@@ -230,7 +233,8 @@ namespace {
 
 // Paints pages [first, end) as one PDF document into the device.
 bool WritePdfPages(QIODevice& device, const TPreparedReport& report, const QString& title, int first, int end,
-                   const TProgress& progress, TOutputResult& result, const TPrintCalibration& calibration = {})
+                   const TProgress& progress, TOutputResult& result, const TPrintCalibration& calibration = {},
+                   int driverDpi = 0)
 {
     QPdfWriter writer(&device);
     writer.setCreator(QStringLiteral("Tavka"));
@@ -239,7 +243,7 @@ bool WritePdfPages(QIODevice& device, const TPreparedReport& report, const QStri
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    PaintPages(writer, painter, report, progress, result, first, end, calibration);
+    PaintPages(writer, painter, report, progress, result, first, end, calibration, driverDpi);
     return painter.end();
 }
 
@@ -256,7 +260,8 @@ int PdfPartCount(int pages)
 // them whole anyway); progress is reported (and a stop asked for) on the
 // calling thread.
 bool WritePdfParts(const TPreparedReport& report, const QString& title, int parts, const TProgress& progress,
-                   std::vector<QByteArray>& documents, TOutputResult& result, const TPrintCalibration& calibration)
+                   std::vector<QByteArray>& documents, TOutputResult& result, const TPrintCalibration& calibration,
+                   int driverDpi)
 {
     const int pages = report.PageCount();
     std::vector<TOutputResult> partial(static_cast<size_t>(parts));
@@ -277,7 +282,7 @@ bool WritePdfParts(const TPreparedReport& report, const QString& title, int part
                                                ++done;
                                                return !stop.load();
                                            },
-                                           partial[n], calibration);
+                                           partial[n], calibration, driverDpi);
             } catch (const std::exception& failure) {
                 partial[n].Error = QString::fromLocal8Bit(failure.what());
             } catch (...) {
@@ -314,7 +319,7 @@ bool WritePdfParts(const TPreparedReport& report, const QString& title, int part
 namespace {
 
 TOutputResult WritePdf(const TPreparedReport& report, const QString& path, const QString& title, const TProgress& progress,
-                       const TPrintCalibration& calibration)
+                       const TPrintCalibration& calibration, int driverDpi)
 {
     TOutputResult result;
     if (report.PageCount() == 0) {
@@ -328,13 +333,13 @@ TOutputResult WritePdf(const TPreparedReport& report, const QString& path, const
         return result;
     const int parts = PdfPartCount(report.PageCount());
     if (parts == 1) {
-        if (!WritePdfPages(file, report, title, 0, report.PageCount(), progress, result, calibration)) {
+        if (!WritePdfPages(file, report, title, 0, report.PageCount(), progress, result, calibration, driverDpi)) {
             Fail(result, TOutputFailure::CannotWrite, path, file.errorString(), QStringLiteral("cannot write %1").arg(path));
             return result;
         }
     } else {
         std::vector<QByteArray> documents;
-        if (!WritePdfParts(report, title, parts, progress, documents, result, calibration)) {
+        if (!WritePdfParts(report, title, parts, progress, documents, result, calibration, driverDpi)) {
             result.Ok = false;
             return result;
         }
@@ -363,9 +368,9 @@ TOutputResult WritePdf(const TPreparedReport& report, const QString& path, const
 } // namespace
 
 TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, const QString& title,
-                        const TProgress& progress)
+                        const TProgress& progress, int driverDpi)
 {
-    return WritePdf(report, path, title, progress, TPrintCalibration());
+    return WritePdf(report, path, title, progress, TPrintCalibration(), driverDpi);
 }
 
 namespace {
@@ -618,7 +623,10 @@ TOutputResult PrintReport(const TPreparedReport& report, const QString& printerN
     }
     document.close();
     // The printer's calibration moves what it prints; exports stay exact.
-    result = WritePdf(report, document.fileName(), documentName, progress, choices.Calibration);
+    // A label printer's driver of known resolution gets its barcodes on
+    // its dots.
+    const int driverDpi = choices.DriverDpi == 0 ? DriverResolution(info.printerName()) : std::max(0, choices.DriverDpi);
+    result = WritePdf(report, document.fileName(), documentName, progress, choices.Calibration, driverDpi);
     result.Files.clear();
     if (!result.Ok || result.Cancelled)
         return result;

@@ -29,6 +29,7 @@ enum class TOutputFailure {
     CannotWrite,    // the system refused (Detail: its words)
     PaintFailed,    // pages could not be painted (Detail: why)
     PrinterRefused, // the print queue did not take the job (Detail: why)
+    PrinterUnreachable, // a printer's address (Target) did not answer or take the job (Detail: why)
 };
 
 struct TOutputResult
@@ -54,9 +55,10 @@ void PaintPreparedLabel(QPainter& painter, const TPreparedReport& report, int pa
 // The paper of a page in millimetres, as printed (width across).
 QSizeF PagePaperSize(const TPreparedReport& report, int page);
 
-// One PDF file: vector text and barcodes.
+// One PDF file: vector text and barcodes. For a printer of a known
+// resolution (driverDpi), every barcode module lies on its dots.
 TOutputResult ExportPdf(const TPreparedReport& report, const QString& path, const QString& title = QString(),
-                        const TProgress& progress = {});
+                        const TProgress& progress = {}, int driverDpi = 0);
 
 // One image file per page: "<base>.<page number><extension>" in the folder,
 // at the given resolution, black and white when asked. The files hold the
@@ -86,6 +88,9 @@ struct TPrintChoices
     bool Collate = false;
     int Duplex = -1; // a QPrinter::DuplexMode; -1: the printer's own
     TPrintCalibration Calibration;
+    // The driver's resolution, dots per inch: barcodes are put on its dots.
+    // 0: asked of the system (nothing when it does not say); -1: none.
+    int DriverDpi = 0;
 };
 
 // Prints on the named printer (the current printer when empty).

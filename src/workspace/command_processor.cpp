@@ -19,7 +19,7 @@ namespace {
 // Keywords whose argument is a path or free text.
 const char* const kArgumentKeywords[] = {
     "/DATAFILE=", "/SHABLONFILE=", "/J=", "/PRINTER=", "/CS=", "/IMG_EXT=", "/EX_IMG=", "/EX_PDF=",
-    "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=", "/SHEET=", "/START_POS=",
+    "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=", "/SHEET=", "/START_POS=", "/EX_ZPL=", "/EX_TSPL=", "/DPI=",
 };
 
 // The argument keyword a command starts with, if any. Paths here use "/"
@@ -148,6 +148,22 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
         }
         if (TakeKeyword(s, QStringLiteral("/EX_PDF=")) && !s.isEmpty())
             FExportPdfFile = s;
+        if (TakeKeyword(s, QStringLiteral("/EX_ZPL=")) && !s.isEmpty())
+            FExportZplFile = s;
+        if (TakeKeyword(s, QStringLiteral("/EX_TSPL=")) && !s.isEmpty())
+            FExportTsplFile = s;
+        if (TakeKeyword(s, QStringLiteral("/DPI="))) {
+            // 203, 300 or 600: a label printer's heads.
+            bool ok = false;
+            const int dpi = s.trimmed().toInt(&ok);
+            if (ok && std::find(std::begin(layout::kDpiChoices), std::end(layout::kDpiChoices), dpi) !=
+                          std::end(layout::kDpiChoices)) {
+                FExportDpi = dpi;
+            } else {
+                ReportProblem(_("Разрешение %s не подходит: принтеры этикеток печатают с 203, 300 или 600 dpi", {s}));
+                result.BadArgument = true;
+            }
+        }
         if (has("/N=")) {
             if (s == QLatin1String("/N=")) {
                 // An empty range ends the text: no later command, no print.

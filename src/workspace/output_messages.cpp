@@ -27,6 +27,8 @@ QString OutputFailureText(const layout::TOutputResult& result)
         return _("не удалось подготовить страницы %s: %s", {result.Target, result.Detail});
     case TOutputFailure::PrinterRefused:
         return _("принтер «%s» не принял задание: %s", {result.Target, result.Detail});
+    case TOutputFailure::PrinterUnreachable:
+        return _("принтер %s недоступен: %s", {result.Target, result.Detail});
     }
     return result.Error;
 }

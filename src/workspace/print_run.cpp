@@ -14,10 +14,13 @@
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
 #include "domain/templates/template_document.h"
+#include "layout/label_job.h"
 #include "layout/printer_service.h"
 #include "layout/report_output.h"
+#include "layout/test_label.h"
 #include "layout/units.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -253,6 +256,57 @@ layout::TPrintCalibration TTavkaWorkspace::CalibrationFor(const QString& printer
     return calibration;
 }
 
+layout::TLabelPrinterSetup TTavkaWorkspace::LabelPrinterSetup(const QString& printer) const
+{
+    const TLabelPrinterSettings* known = FindLabelPrinter(FOptionProgram->FLabelPrinters, printer);
+    return known ? known->Setup : layout::TLabelPrinterSetup();
+}
+
+void TTavkaWorkspace::SetLabelPrinterSetup(const QString& printer, const layout::TLabelPrinterSetup& setup)
+{
+    StoreLabelPrinter(FOptionProgram->FLabelPrinters, {printer.trimmed(), layout::Bounded(setup)});
+}
+
+QString TTavkaWorkspace::PrinterLanguageText(const QString& printer) const
+{
+    const layout::TLabelPrinterSetup setup = LabelPrinterSetup(printer);
+    if (!setup.SpeaksLanguage())
+        return QString();
+    return QStringLiteral("%1, %2 dpi").arg(layout::LanguageName(setup.Language)).arg(setup.Dpi);
+}
+
+layout::TOutputResult TTavkaWorkspace::PrintOnPrinter(const layout::TPreparedReport& report, const QString& printer,
+                                                       const layout::TPrintChoices& choices,
+                                                       const layout::TProgress& progress)
+{
+    layout::TPrintChoices calibrated = choices;
+    calibrated.Calibration = CalibrationFor(printer);
+    const layout::TLabelPrinterSetup setup = LabelPrinterSetup(printer);
+    if (!setup.SpeaksLanguage())
+        return layout::PrintReport(report, printer, QStringLiteral("labels"), progress, calibrated);
+    return layout::PrintLabelJob(report, printer, setup, calibrated.Calibration, QStringLiteral("labels"), progress, {},
+                                 std::max(1, choices.Copies));
+}
+
+layout::TOutputResult TTavkaWorkspace::PrintTestLabel(const QString& printer, const layout::TLabelPrinterSetup& setup,
+                                                       double widthMm, double heightMm)
+{
+    layout::TTestLabel test;
+    test.WidthMm = widthMm;
+    test.HeightMm = heightMm;
+    test.Printer = printer;
+    test.Setup = setup.SpeaksLanguage() ? QStringLiteral("%1, %2 dpi").arg(layout::LanguageName(setup.Language)).arg(setup.Dpi)
+                                        : QString();
+    test.Date = QDate::currentDate();
+    const layout::TPreparedReport report = layout::MakeTestLabel(test);
+    if (!setup.SpeaksLanguage()) {
+        layout::TPrintChoices choices;
+        choices.Calibration = CalibrationFor(printer);
+        return layout::PrintReport(report, printer, QStringLiteral("test label"), {}, choices);
+    }
+    return layout::PrintLabelJob(report, printer, setup, CalibrationFor(printer), QStringLiteral("test label"));
+}
+
 TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
 {
     // A run uses its tasks once, whatever ends it: the next run prints all
@@ -340,11 +394,19 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::OutputPreparedReport(const lay
     } else if (FSilentMode && !FExportPdfFile.isEmpty()) {
         output = layout::ExportPdf(report, FExportPdfFile, QStringLiteral("labels"));
         journal = {QStringLiteral("pdf"), QFileInfo(FExportPdfFile).absoluteFilePath(), QString()};
+    } else if (FSilentMode && (!FExportZplFile.isEmpty() || !FExportTsplFile.isEmpty())) {
+        // A file in the printer's language, for a printer fed another way.
+        const bool zpl = !FExportZplFile.isEmpty();
+        layout::TLabelPrinterSetup setup;
+        setup.Language = zpl ? layout::TPrinterLanguage::Zpl : layout::TPrinterLanguage::Tspl;
+        setup.Dpi = FExportDpi;
+        const QString path = zpl ? FExportZplFile : FExportTsplFile;
+        output = layout::ExportLabelJob(report, setup, path);
+        journal = {zpl ? QStringLiteral("zpl") : QStringLiteral("tspl"), QFileInfo(path).absoluteFilePath(),
+                   QStringLiteral("%1 dpi").arg(FExportDpi)};
     } else if (FSilentMode) {
-        layout::TPrintChoices choices;
-        choices.Calibration = CalibrationFor(printer);
-        output = layout::PrintReport(report, printer, QStringLiteral("labels"), {}, choices);
-        journal = {QStringLiteral("printer"), printer, QString()};
+        output = PrintOnPrinter(report, printer);
+        journal = {QStringLiteral("printer"), printer, PrinterLanguageText(printer)};
     } else {
         // The preview journals what the person prints or exports from it.
         FUI.ShowPreview(report);

@@ -5,6 +5,8 @@
 #include "domain/templates/embedded_images.h"
 #include "domain/templates/tavka_geometry.h"
 #include "journal/journal_types.h"
+#include "layout/label_printer.h"
+#include "layout/report_output.h"
 
 #include <QObject>
 #include <QString>
@@ -209,6 +211,11 @@ public:
     QString FExportImageExt = QStringLiteral(".bmp");
     // Silent output as one PDF file (empty: none).
     QString FExportPdfFile;
+    // Silent output in a label printer's language into a file (empty:
+    // none), at this resolution.
+    QString FExportZplFile;
+    QString FExportTsplFile;
+    int FExportDpi = 203;
     // The first label's position on the first sheet ("/START_POS=",
     // 1-based, across then down); for the run it comes with.
     int FStartPosition = 1;
@@ -282,6 +289,21 @@ public:
     // The printer's calibration as printing applies it (none when the
     // printer has none).
     layout::TPrintCalibration CalibrationFor(const QString& printer) const;
+    // The printer's own language and set-up (the system driver's when it
+    // has none); storing the driver's defaults forgets it.
+    layout::TLabelPrinterSetup LabelPrinterSetup(const QString& printer) const;
+    void SetLabelPrinterSetup(const QString& printer, const layout::TLabelPrinterSetup& setup);
+    // Prints on the printer as it is set up: in its own language with its
+    // calibration as the label home, or through its driver.
+    layout::TOutputResult PrintOnPrinter(const layout::TPreparedReport& report, const QString& printer,
+                                         const layout::TPrintChoices& choices = {}, const layout::TProgress& progress = {});
+    // How the journal names a print on the printer ("ZPL, 203 dpi"; empty
+    // for the system driver).
+    QString PrinterLanguageText(const QString& printer) const;
+    // The label printer's test label, of the label's size (millimetres),
+    // on the printer as the set-up would have it.
+    layout::TOutputResult PrintTestLabel(const QString& printer, const layout::TLabelPrinterSetup& setup,
+                                         double widthMm, double heightMm);
     // The arguments the cutting simulator gets after a command text.
     QString CuttingSimulatorArguments();
     // Starts the cutting simulator when the commands asked for it.

@@ -3,6 +3,8 @@
 
 #include "app/single_instance.h"
 #include "domain/files/program_paths.h"
+#include "domain/files/program_options.h"
+#include "layout/label_printer.h"
 #include "layout/layout_objects.h"
 #include "layout/units.h"
 #include "support/qt_print.h"
@@ -505,4 +507,52 @@ TEST_F(ProcessTest, TheJournalListsPrintedLabelsAndReprintsThemByNumber)
     broken->waitForFinished(60000);
     EXPECT_EQ(broken->exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(broken->readAllStandardError()).contains(QStringLiteral("журнал печати"))) ;
+}
+
+TEST_F(ProcessTest, BatchSpeaksTheLabelPrintersLanguages)
+{
+    // Into a file, at the resolution asked.
+    const QString zpl = Path(QStringLiteral("labels.zpl"));
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
+                   QStringLiteral("/PRINT_RANGE=2,12"), QStringLiteral("/EX_ZPL=") + zpl, QStringLiteral("/DPI=300")}),
+              0);
+    const QByteArray bytes = ReadTestFile(zpl);
+    EXPECT_TRUE(bytes.startsWith("^XA")) << bytes.left(40).toStdString();
+    // Twelve copies fill two A4 pages alike: one page, printed twice.
+    EXPECT_EQ(bytes.count("^XA"), 1);
+    EXPECT_TRUE(bytes.contains("^PQ2^XZ"));
+    EXPECT_TRUE(bytes.contains("^PW2480")) << "A4 at 300 dpi";
+
+    // A resolution no label printer has: a wrong call, nothing written.
+    const QString tspl = Path(QStringLiteral("labels.tspl"));
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
+                   QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_TSPL=") + tspl, QStringLiteral("/DPI=250")}),
+              2);
+    EXPECT_FALSE(QFile::exists(tspl));
+
+    // A printer set to ZPL that cannot be reached: said, status 6.
+    {
+        TProgramPaths::SetAppDataPath(Home + QStringLiteral("/.config/Torel10"));
+        TScriptedUserInterface ui;
+        TTavkaWorkspace workspace(ui);
+        workspace.LoadParamTavka();
+        TLabelPrinterSetup setup;
+        setup.Language = TPrinterLanguage::Zpl;
+        setup.Address = QStringLiteral("socket://127.0.0.1:9");
+        workspace.SetLabelPrinterSetup(QStringLiteral("Zebra"), setup);
+        ASSERT_TRUE(workspace.SaveParamTavka(workspace.OptionProgram().GetTavkaFileSettings()));
+    }
+    QString said;
+    EXPECT_EQ(Run({QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
+                   QStringLiteral("/PRINT_ALL"), QStringLiteral("/PRINTER=Zebra")},
+                  60000, &said),
+              6);
+    EXPECT_TRUE(said.contains(QStringLiteral("socket://127.0.0.1:9"))) << said.toStdString();
+
+    // The commands are in the help.
+    QProcess* help = Start({QStringLiteral("--help")});
+    ASSERT_TRUE(help->waitForFinished(30000));
+    const QString text = QString::fromUtf8(help->readAllStandardOutput());
+    for (const char* command : {"/EX_ZPL=", "/EX_TSPL=", "/DPI=", "/PRINTER="})
+        EXPECT_TRUE(text.contains(QLatin1String(command))) << command;
 }

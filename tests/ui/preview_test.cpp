@@ -4,6 +4,7 @@
 #include "ui/preview/preview_canvas.h"
 #include "ui/preview/preview_window.h"
 #include "layout/printer_service.h"
+#include "layout/label_printer.h"
 #include "layout/print_layout.h"
 
 #include <QAction>
@@ -190,4 +191,42 @@ TEST_F(TPreviewTest, AStartPositionPlacesTheLabelsAnewForTheOutputs)
                                                     QStringLiteral("-")})
                   .count(QStringLiteral("Заказ")),
               7);
+}
+
+// A printer spoken to in ZPL: the preview shows its dots, each a sharp
+// block when zoomed, black and white only.
+TEST_F(TPreviewTest, APrinterSpeakingItsLanguageShowsItsDots)
+{
+    {
+        TPreviewWindow plain(Report, Workspace(), Window.get());
+        EXPECT_EQ(plain.findChild<QAction*>(QStringLiteral("PreviewPrinterDots")), nullptr)
+            << "the system driver's printer has no dots to show";
+    }
+    Workspace().FPrinterName = QStringLiteral("Zebra");
+    TLabelPrinterSetup setup;
+    setup.Language = TPrinterLanguage::Zpl;
+    setup.Dpi = 203;
+    Workspace().SetLabelPrinterSetup(QStringLiteral("Zebra"), setup);
+    TPreviewWindow preview(Report, Workspace(), Window.get());
+    auto* dots = preview.findChild<QAction*>(QStringLiteral("PreviewPrinterDots"));
+    ASSERT_NE(dots, nullptr);
+    dots->trigger();
+    TPageImages& images = preview.Canvas().Images();
+    EXPECT_EQ(images.PrinterDots(), 203);
+    // At 4 screen pixels a report unit, a 203-dpi dot is about 9 pixels:
+    // whole blocks of one colour, no grey between.
+    const QImage page = images.Page(0, 4, 1);
+    int grey = 0;
+    for (int y = 0; y < page.height(); y += 7)
+        for (int x = 0; x < page.width(); x += 7)
+            grey += qGray(page.pixel(x, y)) != 0 && qGray(page.pixel(x, y)) != 255;
+    EXPECT_EQ(grey, 0);
+    dots->trigger();
+    EXPECT_EQ(images.PrinterDots(), 0);
+    const QImage drawn = images.Page(0, 4, 1);
+    int shades = 0;
+    for (int y = 0; y < drawn.height(); y += 7)
+        for (int x = 0; x < drawn.width(); x += 7)
+            shades += qGray(drawn.pixel(x, y)) != 0 && qGray(drawn.pixel(x, y)) != 255;
+    EXPECT_GT(shades, 0) << "as drawn, texts are smoothed";
 }

@@ -19,6 +19,7 @@
 #include "ui/dialogs/universal_selector.h"
 #include "ui/main_window/main_window.h"
 #include "ui/designer/calibration_dialog.h"
+#include "ui/designer/label_printer_dialog.h"
 #include "ui/dialogs/sheet_choice_dialog.h"
 #include "ui/journal/journal_window.h"
 #include "domain/templates/label_stocks.h"
@@ -177,6 +178,18 @@ int main(int argc, char** argv)
         workspace.OptionProgram().SetCalibration({QStringLiteral("PDF"), 1.5, -2, 100, 101});
         TCalibrationDialog calibration(workspace, sheet, &window);
         Picture(&calibration, QStringLiteral("dialog-calibration"));
+        {
+            layout::TLabelPrinterSetup zebra;
+            zebra.Language = layout::TPrinterLanguage::Zpl;
+            zebra.Darkness = 20;
+            zebra.After = layout::TAfterLabel::Cut;
+            zebra.CutEvery = 10;
+            zebra.Address = QStringLiteral("socket://192.168.1.50:9100");
+            workspace.SetLabelPrinterSetup(QStringLiteral("PDF"), zebra);
+            TLabelPrinterDialog labelPrinter(workspace, QStringLiteral("PDF"), 58, 40, &window);
+            Picture(&labelPrinter, QStringLiteral("dialog-label-printer"));
+            workspace.SetLabelPrinterSetup(QStringLiteral("PDF"), {});
+        }
         TSheetChoiceDialog sheets(QStringLiteral("заказы.xlsx"), {{QStringLiteral("Заказ 101"), 40}, {QStringLiteral("Заказ 102"), 12}},
                                   &window);
         Picture(&sheets, QStringLiteral("dialog-sheet-choice"));

@@ -53,6 +53,7 @@ void TOprionProgram::ReadDesignParam(const pugi::xml_node& node, QStringList* re
     FJournalDatabase = XmlText(node, "JournalDatabase");
     FJournalDays = XmlInt(node, "JournalDays", 730);
     ReadPrinterCalibrations(node, FPrinterCalibrations, refused);
+    ReadLabelPrinters(node, FLabelPrinters, refused);
 }
 
 void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
@@ -76,6 +77,7 @@ void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
     WriteXmlText(node, "JournalDatabase", FJournalDatabase);
     WriteXmlInt(node, "JournalDays", FJournalDays);
     WritePrinterCalibrations(node, FPrinterCalibrations);
+    WriteLabelPrinters(node, FLabelPrinters);
 }
 
 const TPrinterCalibration* TOprionProgram::CalibrationOf(const QString& printer) const

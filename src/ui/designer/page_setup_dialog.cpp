@@ -1,6 +1,7 @@
 #include "page_setup_dialog.h"
 
 #include "calibration_dialog.h"
+#include "label_printer_dialog.h"
 #include "domain/templates/template_document.h"
 
 #include "ui/dialogs/dialog_buttons.h"
@@ -145,8 +146,18 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     FCalibration->setToolTip(_("Поправки принтера, который печатает со смещением или не в масштабе"));
     FCalibration->setAutoDefault(false);
     FCalibration->hide();
-    printerLayout->addWidget(FCalibration, 0, Qt::AlignLeft);
+    FLabelPrinter = new QPushButton(_("Принтер этикеток..."), printerBox);
+    FLabelPrinter->setObjectName(QStringLiteral("btnLabelPrinter"));
+    FLabelPrinter->setToolTip(_("Язык принтера этикеток (ZPL, TSPL), его разрешение, плотность, носитель и тестовая этикетка"));
+    FLabelPrinter->setAutoDefault(false);
+    FLabelPrinter->hide();
+    auto* printerButtons = new QHBoxLayout;
+    printerButtons->addWidget(FCalibration);
+    printerButtons->addWidget(FLabelPrinter);
+    printerButtons->addStretch(1);
+    printerLayout->addLayout(printerButtons);
     connect(FCalibration, &QPushButton::clicked, this, &TfrmPageSetup::Calibrate);
+    connect(FLabelPrinter, &QPushButton::clicked, this, &TfrmPageSetup::SetUpLabelPrinter);
     layout->addWidget(printerBox);
 
     // The label: the layout page's own size.
@@ -364,6 +375,20 @@ void TfrmPageSetup::SetWorkspace(TTavkaWorkspace* workspace)
 {
     FWorkspace = workspace;
     FCalibration->setVisible(workspace != nullptr);
+    FLabelPrinter->setVisible(workspace != nullptr);
+}
+
+void TfrmPageSetup::SetUpLabelPrinter()
+{
+    // The test label takes the label's size as it stands in the dialog.
+    TakeFields();
+    const QString refusal = FModel.Refusal();
+    if (!refusal.isEmpty()) {
+        TDialogs::ErrBox(refusal);
+        return;
+    }
+    TLabelPrinterDialog dialog(*FWorkspace, FPrinters->currentText(), FModel.LabelWidthMm(), FModel.LabelHeightMm(), this);
+    dialog.exec();
 }
 
 void TfrmPageSetup::Calibrate()

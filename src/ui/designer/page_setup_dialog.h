@@ -34,6 +34,7 @@ public:
     // workspace (whose settings keep it).
     void SetWorkspace(TTavkaWorkspace* workspace);
     void Calibrate();
+    void SetUpLabelPrinter();
     // A stock of the catalogue fills the fields.
     void ChooseStock(int index);
     // The fields as a stock of the person's own catalogue (asks its name).
@@ -55,6 +56,7 @@ private:
     QComboBox* FStocks = nullptr;
     std::vector<TLabelStock> FCatalogue;
     class QPushButton* FCalibration = nullptr;
+    class QPushButton* FLabelPrinter = nullptr;
     // The names of the layout's objects a label of that size leaves
     // (partly) outside it.
     QStringList ObjectsOutside(double widthMm, double heightMm) const;

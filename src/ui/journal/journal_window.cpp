@@ -332,14 +332,15 @@ bool TJournalWindow::Reprint(const QString& title,
 
 bool TJournalWindow::PrintTo(const QString& printer, const layout::TPrintChoices& choices)
 {
-    layout::TPrintChoices calibrated = choices;
-    calibrated.Calibration = FWorkspace.CalibrationFor(printer);
+    // The printer's own language and calibration, as the first print had.
+    QStringList how{FWorkspace.PrinterLanguageText(printer), PrintChoicesText(choices)};
+    how.removeAll(QString());
     return Reprint(
         _("Печать"),
         [&](const layout::TPreparedReport& report, const layout::TProgress& progress) {
-            return layout::PrintReport(report, printer, QStringLiteral("labels"), progress, calibrated);
+            return FWorkspace.PrintOnPrinter(report, printer, choices, progress);
         },
-        {QStringLiteral("printer"), printer, PrintChoicesText(choices)}, _("Тавки отправлены на принтер %s", {printer}));
+        {QStringLiteral("printer"), printer, how.join(QStringLiteral(", "))}, _("Тавки отправлены на принтер %s", {printer}));
 }
 
 bool TJournalWindow::ExportPdfTo(const QString& path)

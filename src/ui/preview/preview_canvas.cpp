@@ -1,5 +1,6 @@
 #include "preview_canvas.h"
 
+#include "layout/dot_picture.h"
 #include "layout/report_output.h"
 #include "layout/units.h"
 
@@ -31,14 +32,34 @@ QSizeF TPageImages::PageUnits(int page) const
     return QSizeF(MmToUnits(mm.width()), MmToUnits(mm.height()));
 }
 
+void TPageImages::SetPrinterDots(int dpi)
+{
+    FDotsDpi = std::max(0, dpi);
+    FCache.clear();
+}
+
 QImage TPageImages::Page(int page, double pixelsPerUnit, double devicePixelRatio)
 {
-    const QString key = QStringLiteral("%1/%2").arg(page).arg(pixelsPerUnit * devicePixelRatio, 0, 'f', 4);
+    const QString key = QStringLiteral("%1/%2/%3").arg(page).arg(pixelsPerUnit * devicePixelRatio, 0, 'f', 4).arg(FDotsDpi);
     if (const QImage* cached = FCache.object(key))
         return *cached;
     const QSizeF units = PageUnits(page);
     const QSize pixels(std::max(1, qRound(units.width() * pixelsPerUnit * devicePixelRatio)),
                        std::max(1, qRound(units.height() * pixelsPerUnit * devicePixelRatio)));
+    if (FDotsDpi > 0) {
+        // What the printer prints, dot for dot: enlarged without smoothing,
+        // so each dot stays a sharp block.
+        TDotGrid grid;
+        grid.Dpi = FDotsDpi;
+        QImage canvas;
+        QImage image = PaintPageDots(FReport, page, grid, FDotsContext, canvas)
+                           .ToImage()
+                           .scaled(pixels, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                           .convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(devicePixelRatio);
+        FCache.insert(key, new QImage(image), static_cast<int>(std::max<qint64>(1, image.sizeInBytes() / 1024)));
+        return image;
+    }
     QImage image(pixels, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
@@ -72,6 +93,12 @@ double TPreviewCanvas::PixelsPerUnit() const
 {
     // 100 % is the real size on this screen.
     return FZoom * logicalDpiX() / 96.0;
+}
+
+void TPreviewCanvas::ShowPrinterDots(int dpi)
+{
+    FImages.SetPrinterDots(dpi);
+    viewport()->update();
 }
 
 void TPreviewCanvas::ReportChanged()

@@ -24,10 +24,16 @@ public:
     // The page's size in report units.
     QSizeF PageUnits(int page) const;
     void Clear() { FCache.clear(); }
+    // Pages as a label printer of that resolution prints them: its dots,
+    // each shown as a block of pixels; 0 for the pages as drawn.
+    void SetPrinterDots(int dpi);
+    int PrinterDots() const { return FDotsDpi; }
 
 private:
     const layout::TPreparedReport& FReport;
     layout::TRenderContext FContext;
+    layout::TRenderContext FDotsContext;
+    int FDotsDpi = 0;
     QCache<QString, QImage> FCache;
 };
 
@@ -55,6 +61,8 @@ public:
     // The label's rectangle on its page, in report units.
     QRectF LabelRect(int page, int label) const;
     TPageImages& Images() { return FImages; }
+    // Shows the pages at a label printer's dots (0: as drawn).
+    void ShowPrinterDots(int dpi);
     // The report's labels were placed again: pages painted anew.
     void ReportChanged();
 

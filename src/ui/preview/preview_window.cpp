@@ -211,6 +211,15 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     QAction* quick = add(QIcon(), _("Быстрый экспорт"), "PreviewQuickExport");
     quick->setToolTip(_("PDF рядом с файлом данных"));
     connect(quick, &QAction::triggered, this, &TPreviewWindow::QuickExport);
+    // A printer spoken to in its own language: its dots can be looked at.
+    const layout::TLabelPrinterSetup labelPrinter = FWorkspace.LabelPrinterSetup(RunPrinter());
+    if (labelPrinter.SpeaksLanguage()) {
+        QAction* dots = add(QIcon(), _("Точки принтера"), "PreviewPrinterDots");
+        dots->setCheckable(true);
+        dots->setToolTip(_("Тавки так, как их напечатает %s: точками его головки, %d dpi", {RunPrinter(), labelPrinter.Dpi}));
+        connect(dots, &QAction::toggled, this,
+                [this, dpi = labelPrinter.Dpi](bool on) { FCanvas->ShowPrinterDots(on ? dpi : 0); });
+    }
     toolbar->addSeparator();
 
     buttonStyle = Qt::ToolButtonIconOnly;
@@ -480,15 +489,16 @@ bool TPreviewWindow::PrintTo(const QString& printer)
 
 bool TPreviewWindow::PrintTo(const QString& printer, const layout::TPrintChoices& choices)
 {
+    // In the printer's own language when it speaks one.
+    QStringList how{FWorkspace.PrinterLanguageText(printer), PrintChoicesText(choices)};
+    how.removeAll(QString());
     return RunOutput(
         _("Печать"),
         [this, &printer, &choices](const auto& progress) {
-            layout::TPrintChoices calibrated = choices;
-            calibrated.Calibration = FWorkspace.CalibrationFor(printer);
-            return PrintReport(FReport, printer, QStringLiteral("labels"), progress, calibrated);
+            return FWorkspace.PrintOnPrinter(FReport, printer, choices, progress);
         },
         [&printer](const TOutputResult&) { return _("Отправлено на принтер %s", {printer}); },
-        {QStringLiteral("printer"), printer, PrintChoicesText(choices)});
+        {QStringLiteral("printer"), printer, how.join(QStringLiteral(", "))});
 }
 
 void TPreviewWindow::PrintWithDialog()

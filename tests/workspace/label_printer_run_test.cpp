@@ -1,0 +1,163 @@
+#include "domain/files/program_options.h"
+#include "domain/files/program_paths.h"
+#include "journal/print_journal.h"
+#include "layout/layout_objects.h"
+#include "layout/units.h"
+#include "support/label_decoder.h"
+#include "support/stand_in_printer.h"
+#include "support/workspace_fixture.h"
+#include "workspace/tavka_workspace.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace layout;
+
+namespace {
+
+// A 58 x 40 mm roll label with a Cyrillic text and a Code 128 of the part,
+// and four parts, the second printed twice.
+class LabelPrinterRunTest : public TWorkspaceTest
+{
+protected:
+    void SetUp() override
+    {
+        TWorkspaceTest::SetUp();
+        Workspace->NewShablon();
+        TReportPage* page = Workspace->Shablon().FirstReportPage();
+        page->PaperWidth = 58;
+        page->PaperHeight = 40;
+        page->UpdateDimensions();
+        auto memo = std::make_unique<TMemoView>();
+        memo->Name = QStringLiteral("Memo1");
+        memo->Left = MmToUnits(2);
+        memo->Top = MmToUnits(2);
+        memo->Width = MmToUnits(54);
+        memo->Height = MmToUnits(8);
+        memo->Text = QStringLiteral("Деталь [Деталь]");
+        page->AddChild(std::move(memo));
+        auto barcode = std::make_unique<TBarcodeView>();
+        barcode->Name = QStringLiteral("BarCode1");
+        barcode->Left = MmToUnits(2);
+        barcode->Top = MmToUnits(12);
+        barcode->Width = MmToUnits(54);
+        barcode->Height = MmToUnits(20);
+        barcode->BarType = QStringLiteral("bcCode128");
+        barcode->Expression = QStringLiteral("[Номер]");
+        barcode->AutoSize = false;
+        page->AddChild(std::move(barcode));
+        Workspace->ParamTavka.Page = {0, 256, 58, 40, {0, 0, 0, 0}};
+        Workspace->ParamTavka.dx = 0;
+        Workspace->ParamTavka.dy = 0;
+        WriteTestFile(Path(QStringLiteral("data.tav")),
+                      "\xEF\xBB\xBF" + QStringLiteral("Деталь\tНомер\tTAVCopies\r\nБок\tP-1\t1\r\nПолка\tP-2\t2\r\n"
+                                                      "Дно\tP-3\t1\r\nДверь\tP-4\t1\r\n")
+                                           .toUtf8());
+        ASSERT_TRUE(Workspace->OpenDataFile(Path(QStringLiteral("data.tav"))));
+        Workspace->FSilentMode = true;
+    }
+
+    std::vector<TJournalRun> Runs()
+    {
+        std::vector<TJournalRun> runs;
+        QString error;
+        TPrintJournal* journal = Workspace->Journal(&error);
+        EXPECT_TRUE(journal) << error.toStdString();
+        if (journal)
+            journal->Runs(10, runs, &error);
+        return runs;
+    }
+};
+
+} // namespace
+
+TEST_F(LabelPrinterRunTest, CommandsWriteThePrintersLanguageIntoAFile)
+{
+    struct TCase
+    {
+        const char* Command;
+        int Dpi;
+        bool Zpl;
+    };
+    for (const TCase& c : {TCase{"/EX_ZPL=", 203, true}, TCase{"/EX_TSPL=", 300, false}}) {
+        const QString file = Path(c.Zpl ? QStringLiteral("labels.zpl") : QStringLiteral("labels.tspl"));
+        Workspace->FExportZplFile.clear();
+        Workspace->FExportTsplFile.clear();
+        const auto result = Workspace->ReadParamExecuting(QString::fromLatin1(c.Command) + file +
+                                                          QStringLiteral(" /DPI=%1 /SILENT /PRINT_ALL").arg(c.Dpi));
+        ASSERT_TRUE(result.Printed);
+        EXPECT_EQ(result.PrintResult, TTavkaWorkspace::prPrinted);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        const TDecodedJob job = c.Zpl ? DecodeZpl(bytes) : DecodeTspl(bytes, c.Dpi);
+        ASSERT_TRUE(job.Error.isEmpty()) << job.Error.toStdString();
+        // Four parts, the second's two copies one label with a quantity.
+        ASSERT_EQ(job.Labels.size(), 4u);
+        EXPECT_EQ(job.Labels[1].Quantity, 2);
+        EXPECT_EQ(job.Labels[0].Picture.width(), qRound(58 / 25.4 * c.Dpi));
+    }
+    const std::vector<TJournalRun> runs = Runs();
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(runs[0].OutputKind, QStringLiteral("tspl"));
+    EXPECT_EQ(runs[0].OutputOptions, QStringLiteral("300 dpi"));
+    EXPECT_EQ(runs[1].OutputKind, QStringLiteral("zpl"));
+
+    // A resolution no label printer has is a wrong call: nothing prints.
+    const QString file = Path(QStringLiteral("wrong.zpl"));
+    const auto wrong = Workspace->ReadParamExecuting(QStringLiteral("/EX_ZPL=") + file + QStringLiteral(" /DPI=250 /PRINT_ALL"));
+    EXPECT_TRUE(wrong.BadArgument);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(LabelPrinterRunTest, APrinterSetToZplGetsItsLanguageAndAFailedOneIsNotJournaled)
+{
+    TStandInPrinter printer;
+    ASSERT_TRUE(printer.Listening());
+    layout::TLabelPrinterSetup setup;
+    setup.Language = TPrinterLanguage::Zpl;
+    setup.Address = QStringLiteral("socket://127.0.0.1:%1").arg(printer.Port());
+    Workspace->SetLabelPrinterSetup(QStringLiteral("Zebra"), setup);
+    Workspace->OptionProgram().SetCalibration({QStringLiteral("Zebra"), 1, 0.5, 100, 100});
+    Workspace->FPrinterName = QStringLiteral("Zebra");
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    const TDecodedJob job = DecodeZpl(printer.Received());
+    ASSERT_TRUE(job.Error.isEmpty()) << job.Error.toStdString();
+    ASSERT_EQ(job.Labels.size(), 4u);
+    // The calibration is the printer's label home, in dots.
+    EXPECT_EQ(job.Labels[0].HomeX, 8);
+    EXPECT_EQ(job.Labels[0].HomeY, 4);
+    std::vector<TJournalRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].OutputKind, QStringLiteral("printer"));
+    EXPECT_EQ(runs[0].OutputTarget, QStringLiteral("Zebra"));
+    EXPECT_EQ(runs[0].OutputOptions, QStringLiteral("ZPL, 203 dpi"));
+
+    // The printer gone: the run fails, says why, and is not journaled.
+    unsigned short gone = 0;
+    {
+        TStandInPrinter closed;
+        gone = closed.Port();
+    }
+    setup.Address = QStringLiteral("socket://127.0.0.1:%1").arg(gone);
+    Workspace->SetLabelPrinterSetup(QStringLiteral("Zebra"), setup);
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prOutputFailed);
+    EXPECT_TRUE(ReadTestFile(TProgramPaths::LogFilePath()).contains(QStringLiteral("socket://127.0.0.1:%1").arg(gone).toUtf8()));
+    EXPECT_EQ(Runs().size(), 1u);
+}
+
+TEST_F(LabelPrinterRunTest, SettingsKeepThePrintersLanguage)
+{
+    layout::TLabelPrinterSetup setup;
+    setup.Language = TPrinterLanguage::Tspl;
+    setup.Dpi = 300;
+    setup.Darkness = 9;
+    Workspace->SetLabelPrinterSetup(QStringLiteral("TSC TE300"), setup);
+    ASSERT_TRUE(Workspace->SaveParamTavka(Workspace->OptionProgram().GetTavkaFileSettings()));
+    TTavkaWorkspace again(UI);
+    again.LoadParamTavka();
+    EXPECT_TRUE(again.LabelPrinterSetup(QStringLiteral("tsc te300")) == setup);
+    EXPECT_EQ(again.PrinterLanguageText(QStringLiteral("TSC TE300")), QStringLiteral("TSPL, 300 dpi"));
+    EXPECT_FALSE(again.LabelPrinterSetup(QStringLiteral("Other")).SpeaksLanguage());
+}
