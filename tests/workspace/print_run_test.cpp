@@ -665,7 +665,7 @@ TEST_F(PrintRunTest, TheCalibrationMovesThePrintedPageOnlyOnItsPrinter)
     }
     MakeLabel(QStringLiteral("КАЛИБРОВКА [N]"));
     // The barcode tells this test's pages from others on the queue.
-    AddBarcode(QStringLiteral("bcCode128B"), QStringLiteral("CALIBRATION-[N]"));
+    AddBarcode(QStringLiteral("bcCode128B"), QStringLiteral("CAL[N]"));
     // A portrait A4 sheet: the queue lays it as it is (a landscape page it
     // may turn).
     Workspace->ParamTavka.Page = {0, 9, 210, 297, {10, 10, 10, 10}};
@@ -679,7 +679,7 @@ TEST_F(PrintRunTest, TheCalibrationMovesThePrintedPageOnlyOnItsPrinter)
     auto printOnQueue = [&]() {
         const QStringList before = QDir(out).entryList({QStringLiteral("*.pdf")});
         EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
-        const QString pdf = QueuedPdf(out, before, QStringLiteral("CALIBRATION-1"), Folder);
+        const QString pdf = QueuedPdf(out, before, QStringLiteral("CAL1"), Folder);
         return pdf.isEmpty() ? QPointF(-1, -1) : TextOrigin(pdf);
     };
     const QPointF exact = printOnQueue();
