@@ -10,6 +10,7 @@
 #include "ui/designer/page_setup_dialog.h"
 #include "ui/designer/parameter_panel.h"
 #include "domain/table/data_table.h"
+#include "layout/layout_values.h"
 #include "layout/layout_xml.h"
 #include "layout/part_sketch.h"
 #include "layout/print_layout.h"
@@ -530,6 +531,72 @@ TEST_F(TDesignerTest, TemplatesAreSavedAndOpenedUnderTheirOwnNames)
     Window->Action(QStringLiteral("ActionOpenShablon"))->trigger();
     ASSERT_FALSE(openFilters.isEmpty());
     EXPECT_EQ(openFilters.front(), QStringLiteral("Все подходящие файлы (*.tvx *.tv *.tsb)"));
+}
+
+// A new part sketch reads the shop's own columns, lands inside the label
+// at a size that fits, and the inspector says when its sizes have no room.
+TEST_F(TDesignerTest, ANewPartSketchReadsTheShopsColumnsFitsTheLabelAndSaysWhatItLeavesOut)
+{
+    const QString data = Path(QStringLiteral("own.tav"));
+    WriteTestFile(data, "\xEF\xBB\xBF"
+                        "Деталь\tДлина\tШирина\tКромка L1\tТолщина кромки W1\r\nБок\t720\t560\tПВХ\t2\r\n");
+    ASSERT_TRUE(Workspace().OpenDataFile(data));
+    struct Case
+    {
+        const char* Name;
+        double LabelWidth, LabelHeight; // mm
+        QRectF Placed;                  // mm: a click (no size) or a drawn box
+    };
+    const Case cases[] = {
+        {"a click near a roll label's corner", 58, 40, QRectF(50, 35, 0, 0)},
+        {"a click on a label smaller than the sketch", 30, 20, QRectF(5, 5, 0, 0)},
+        {"a box drawn across the label's edge", 58, 40, QRectF(40, 30, 30, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Designer->SetLabelSize(QStringLiteral("PaperWidth"), c.LabelWidth, QString());
+        Designer->SetLabelSize(QStringLiteral("PaperHeight"), c.LabelHeight, QString());
+        const TReportPage* label = Workspace().Shablon().FirstReportPage();
+        Designer->InsertObject(TInsertTool::PartSketch, QRectF(MmToUnits(c.Placed.x()), MmToUnits(c.Placed.y()),
+                                                                MmToUnits(c.Placed.width()), MmToUnits(c.Placed.height())));
+        const QStringList selected = Designer->Scene().SelectedNames();
+        ASSERT_EQ(selected.size(), 1);
+        auto* sketch = dynamic_cast<TPartSketchView*>(Object(selected.front()));
+        ASSERT_NE(sketch, nullptr);
+        EXPECT_EQ(sketch->LengthExpr, QStringLiteral("[Длина]"));
+        EXPECT_EQ(sketch->WidthExpr, QStringLiteral("[Ширина]"));
+        EXPECT_EQ(sketch->EdgeL1, QStringLiteral("[Кромка L1]"));
+        EXPECT_EQ(sketch->EdgeW1Thick, QStringLiteral("[Толщина кромки W1]"));
+        EXPECT_TRUE(sketch->EdgeL2.isEmpty() && sketch->EdgeL2Thick.isEmpty()) << "no column of the shop's says it";
+        EXPECT_GE(sketch->Left, 0);
+        EXPECT_GE(sketch->Top, 0);
+        EXPECT_LE(sketch->Left + sketch->Width, label->Width + 0.01);
+        EXPECT_LE(sketch->Top + sketch->Height, label->Height + 0.01);
+        EXPECT_GE(sketch->Width, MmToUnits(5));
+        EXPECT_GE(sketch->Height, MmToUnits(5));
+        QString outside;
+        QStringList names;
+        Workspace().ErrorInvalidSizeElem(outside, &names);
+        EXPECT_FALSE(names.contains(sketch->Name)) << outside.toStdString();
+        Designer->DeleteSelection();
+    }
+
+    // The inspector: a sketch too small for its sizes says so; grown, it
+    // shows them and says nothing.
+    Designer->SetLabelSize(QStringLiteral("PaperWidth"), 80, QString());
+    Designer->SetLabelSize(QStringLiteral("PaperHeight"), 50, QString());
+    Designer->InsertObject(TInsertTool::PartSketch, QRectF(MmToUnits(2), MmToUnits(2), MmToUnits(20), MmToUnits(12)));
+    Designer->InspectorAction()->setChecked(true);
+    QLabel* note = Designer->Inspector().Note();
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("длина и ширина"))) << note->text().toStdString();
+    Designer->SetAttribute(QStringLiteral("Width"), FormatFloat(MmToUnits(76)), QString());
+    Designer->SetAttribute(QStringLiteral("Height"), FormatFloat(MmToUnits(46)), QString());
+    EXPECT_TRUE(note->isHidden()) << note->text().toStdString();
+    Designer->SetAttribute(QStringLiteral("ShowSizes"), QStringLiteral("False"), QString());
+    Designer->SetAttribute(QStringLiteral("Width"), FormatFloat(MmToUnits(10)), QString());
+    EXPECT_TRUE(note->isHidden()) << "sizes switched off: nothing left out";
 }
 
 // The inspector speaks words, reads its captions whole and shows a font as

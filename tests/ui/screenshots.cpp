@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QFile>
 #include <QTimer>
 #include <QToolButton>
@@ -123,6 +124,11 @@ int main(int argc, char** argv)
     window.Designer().Scene().SelectNames({QStringLiteral("PartName")});
     window.Designer().InspectorAction()->setChecked(true);
     Save(&window, QStringLiteral("main-label-inspector"));
+    // A part sketch too small for its sizes: the inspector says so.
+    window.Designer().Scene().SelectNames({QStringLiteral("PartSketch")});
+    window.Designer().SetAttribute(QStringLiteral("ShowSizes"), QStringLiteral("True"), QString());
+    Save(&window, QStringLiteral("main-label-inspector-sketch"));
+    window.Designer().UndoStack().undo();
     window.Designer().InspectorAction()->setChecked(false);
     window.Designer().findChild<QWidget*>(QStringLiteral("cbShowData"))->setProperty("checked", true);
     Save(&window, QStringLiteral("main-label-data"));

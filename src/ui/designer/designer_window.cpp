@@ -679,6 +679,8 @@ void TDesignerWindow::RefreshVariables()
     } else {
         FScene->SetDataResolver({});
     }
+    // A sketch's sizes may fit with one record's values and not another's.
+    FInspector->RefreshNote();
 }
 
 void TDesignerWindow::DocumentChanged(const QStringList& names, bool structure)
