@@ -505,11 +505,13 @@ TEST_F(TDesignerTest, TheLabelSizeIsSetInPageSetupAndTheInspector)
     EXPECT_DOUBLE_EQ(label->PaperWidth, 58);
 }
 
-// A saved template gets the extension of the filter chosen, becomes the
+// A saved template gets the extension of the filter chosen (for a
+// template never saved the first; else its own file's kind), becomes the
 // current template (the title says so), and the open dialog lists every
 // template kind at once.
 TEST_F(TDesignerTest, TemplatesAreSavedAndOpenedUnderTheirOwnNames)
 {
+    Workspace().NewShablon();
     Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
     QString filters;
     Answer([this, &filters](QWidget* dialog) {
@@ -522,6 +524,9 @@ TEST_F(TDesignerTest, TemplatesAreSavedAndOpenedUnderTheirOwnNames)
     EXPECT_EQ(Workspace().ShablonFile(), Path(QStringLiteral("mine.tvx")));
     EXPECT_TRUE(Window->windowTitle().contains(QStringLiteral("mine.tvx"))) << Window->windowTitle().toStdString();
     EXPECT_FALSE(Window->isWindowModified());
+    Answer(ChooseFile(Path(QStringLiteral("copy"))));
+    Window->Action(QStringLiteral("ActionSaveShablon"))->trigger();
+    EXPECT_EQ(Workspace().ShablonFile(), Path(QStringLiteral("copy.tvx")));
 
     QStringList openFilters;
     Answer([&openFilters](QWidget* dialog) {
@@ -531,6 +536,80 @@ TEST_F(TDesignerTest, TemplatesAreSavedAndOpenedUnderTheirOwnNames)
     Window->Action(QStringLiteral("ActionOpenShablon"))->trigger();
     ASSERT_FALSE(openFilters.isEmpty());
     EXPECT_EQ(openFilters.front(), QStringLiteral("Все подходящие файлы (*.tvx *.tv *.tsb)"));
+}
+
+// "Сохранить шаблон" stands in the template's own folder with its name, so
+// that Enter saves it in place; another file that is there is replaced
+// only when the person says so. "Да" to the question about an unsaved
+// label saves the same way.
+TEST_F(TDesignerTest, SavingProposesTheTemplatesOwnFolderAndNameAndAsksBeforeReplacingAnother)
+{
+    QDir().mkpath(Path(QStringLiteral("shop")));
+    const QString own = Path(QStringLiteral("shop/roll.tv"));
+    const QString other = Path(QStringLiteral("shop/sheet.tv"));
+    ASSERT_TRUE(QFile::copy(Program + QStringLiteral("TavkiShab.tv"), own));
+    WriteTestFile(other, "the A4 label");
+    ASSERT_TRUE(Workspace().OpenShablonFile(own, true, true));
+    QString folder;
+    QString name;
+    // Looks where the dialog stands, then presses Enter.
+    auto enter = [&folder, &name](QWidget* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        folder = chooser->directory().absolutePath();
+        auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        name = edit->text();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+
+    Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
+    QByteArray saved = ReadTestFile(own);
+    Answer(enter);
+    Window->Action(QStringLiteral("ActionSaveShablon"))->trigger();
+    EXPECT_EQ(folder, Path(QStringLiteral("shop")));
+    EXPECT_EQ(name, QStringLiteral("roll.tv"));
+    EXPECT_NE(ReadTestFile(own), saved) << "saved in place";
+    EXPECT_FALSE(Window->isWindowModified());
+    EXPECT_EQ(Workspace().ShablonFile(), own);
+
+    // Another template's name: asked; "Нет" brings the dialog back with
+    // that name, and cancelling it writes nothing.
+    Designer->InsertObject(TInsertTool::Line, QRectF(10, 60, 40, 0));
+    Answer([](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit->setText(QStringLiteral("sheet.tv"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Answer([](QWidget* question) { Press(question, 7); });
+    QString again;
+    Answer([&again](QWidget* dialog) {
+        again = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    Window->Action(QStringLiteral("ActionSaveShablon"))->trigger();
+    ASSERT_FALSE(Seen.isEmpty());
+    EXPECT_EQ(Seen.last(), QStringLiteral("Файл %1 уже существует. Заменить его?").arg(other));
+    EXPECT_EQ(again, QStringLiteral("sheet.tv"));
+    EXPECT_EQ(ReadTestFile(other), QByteArray("the A4 label"));
+    EXPECT_TRUE(Window->isWindowModified());
+
+    // "Да" to "Шаблон изменён. Сохранить изменения?": the same dialog, Enter
+    // saves in place.
+    folder.clear();
+    name.clear();
+    saved = ReadTestFile(own);
+    Answer([](QWidget* question) { Press(question, 6); });
+    Answer(enter);
+    Answer([](QWidget* standard) { Press(standard, 7); });
+    Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
+    EXPECT_EQ(folder, Path(QStringLiteral("shop")));
+    EXPECT_EQ(name, QStringLiteral("roll.tv"));
+    EXPECT_NE(ReadTestFile(own), saved);
+    EXPECT_EQ(ReadTestFile(own).count("<TfrxLineView"), 2) << "with the line drawn since";
+    EXPECT_EQ(ReadTestFile(other), QByteArray("the A4 label"));
 }
 
 // A new part sketch reads the shop's own columns, lands inside the label
