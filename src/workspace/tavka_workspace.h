@@ -194,6 +194,9 @@ public:
     // size) and, when saveFile, saves the template file when there is one;
     // true when the file was written.
     bool ApplyPageSetup(const TParamTavka& param, double labelWidthMm, double labelHeightMm, bool saveFile = true);
+    // The file a page setup is written into: the template's own, when it
+    // is there and not of the older format (empty otherwise).
+    QString PageSetupFile() const;
     void ActionNewShablonExecute();
     void ActionOpenShablonExecute();
     bool ActionSaveShablonExecute();

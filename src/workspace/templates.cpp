@@ -250,6 +250,11 @@ bool TTavkaWorkspace::ApplyPageSetup(const TParamTavka& param, double labelWidth
     return !target.isEmpty() && SaveShablonToFile(target);
 }
 
+QString TTavkaWorkspace::PageSetupFile() const
+{
+    return !FShablonFile.isEmpty() && QFileInfo(FShablonFile).isFile() && !IsOldShablon(FShablonFile) ? FShablonFile : QString();
+}
+
 void TTavkaWorkspace::ActionNewShablonExecute()
 {
     NewShablon();

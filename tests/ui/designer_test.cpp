@@ -387,11 +387,11 @@ TEST_F(TDesignerTest, APreviewOrPageSetupKeepsTheUnsavedLabel)
     EXPECT_EQ(Designer->UndoStack().count(), steps);
 
     // Page setup OK while the label has unsaved edits: the file on disk
-    // is not touched, the new page joins the unsaved edits; the undo
-    // history stays.
+    // is not touched, the new page joins the unsaved edits as one more
+    // step; the undo history stays.
     Answer([](QWidget* dialog) { Press(dialog, "btnOk"); });
     Window->Action(QStringLiteral("ActionEditPage"))->trigger();
-    EXPECT_EQ(Designer->UndoStack().count(), steps);
+    EXPECT_EQ(Designer->UndoStack().count(), steps + 1);
     EXPECT_TRUE(Window->isWindowModified()) << "the page waits with the edits";
     EXPECT_EQ(ReadTestFile(file), onDisk);
     EXPECT_TRUE(Designer->UndoStack().canUndo());
@@ -610,6 +610,67 @@ TEST_F(TDesignerTest, SavingProposesTheTemplatesOwnFolderAndNameAndAsksBeforeRep
     EXPECT_NE(ReadTestFile(own), saved);
     EXPECT_EQ(ReadTestFile(own).count("<TfrxLineView"), 2) << "with the line drawn since";
     EXPECT_EQ(ReadTestFile(other), QByteArray("the A4 label"));
+}
+
+// The page setup says before OK that it writes the template file; Ctrl+Z
+// afterwards takes the previous setup back and writes that, Ctrl+Y the new
+// one again. With unsaved edits on the label neither writes the file.
+TEST_F(TDesignerTest, PageSetupSaysItWritesTheTemplateAndCtrlZWritesThePreviousBack)
+{
+    const QString file = Path(QStringLiteral("roll.tv"));
+    ASSERT_TRUE(Workspace().SaveShablonToFile(file));
+    ASSERT_TRUE(Workspace().OpenShablonFile(file, true, true));
+    const TReportPage* label = Workspace().Shablon().FirstReportPage();
+    const double width = label->PaperWidth;
+    const QByteArray before = ReadTestFile(file);
+    bool noted = false;
+    QString note;
+    auto setWidth = [&noted, &note](const char* millimetres) {
+        return [&noted, &note, millimetres](QWidget* dialog) {
+            auto* said = dialog->findChild<QLabel*>(QStringLiteral("PageSetupWriteNote"));
+            noted = said && !said->isHidden();
+            note = said ? said->text() : QString();
+            dialog->findChild<QLineEdit*>(QStringLiteral("LabelWidthE"))->setText(QString::fromLatin1(millimetres));
+            Press(dialog, "btnOk");
+        };
+    };
+    auto keys = [this](const QKeySequence& sequence) {
+        // Back in the window the dialog left.
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        Designer->View().setFocus();
+        QTest::keySequence(&Designer->View(), sequence);
+    };
+
+    Answer(setWidth("82"));
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_TRUE(noted);
+    EXPECT_TRUE(note.contains(QStringLiteral("roll.tv"))) << note.toStdString();
+    const QByteArray written = ReadTestFile(file);
+    EXPECT_NE(written, before);
+    EXPECT_FALSE(Window->isWindowModified());
+
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_DOUBLE_EQ(label->PaperWidth, width);
+    EXPECT_EQ(ReadTestFile(file), before) << "the previous setup written back";
+    EXPECT_FALSE(Window->isWindowModified());
+    EXPECT_TRUE(Window->findChild<QLabel*>(QStringLiteral("DesignerStatus"))->text().contains(QStringLiteral("Прежние параметры страницы")));
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_DOUBLE_EQ(label->PaperWidth, 82);
+    EXPECT_EQ(ReadTestFile(file), written);
+    EXPECT_FALSE(Window->isWindowModified());
+
+    // Unsaved edits: nothing said of the file, nothing written either way.
+    Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
+    Answer(setWidth("90"));
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_FALSE(noted);
+    EXPECT_DOUBLE_EQ(label->PaperWidth, 90);
+    EXPECT_EQ(ReadTestFile(file), written);
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_DOUBLE_EQ(label->PaperWidth, 82);
+    EXPECT_EQ(ReadTestFile(file), written);
+    EXPECT_TRUE(Window->isWindowModified());
 }
 
 // A new part sketch reads the shop's own columns, lands inside the label

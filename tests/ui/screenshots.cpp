@@ -168,6 +168,9 @@ int main(int argc, char** argv)
         TfrmPageSetup page(workspace.ParamTavka, 80, 50, &window);
         page.SetWorkspace(&workspace);
         Picture(&page, QStringLiteral("dialog-page-setup"));
+        // A template with a file of its own and no unsaved edits: OK writes it.
+        page.SetWrittenFile(workspace.ShablonFile());
+        Picture(&page, QStringLiteral("dialog-page-setup-writes"));
         // The person's catalogue with a stock edited into a number that is none.
         WriteTestFile(UserLabelStockFile(), "<LabelStocks><Stock Name=\"Лист 3 × 8\" LabelWidth=\"70\" LabelHeight=\"37\" "
                                             "Columns=\"1e10\"/></LabelStocks>");
