@@ -12,9 +12,9 @@
 #include "workspace/tavka_workspace.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
-#include <QCompleter>
 #include <QInputDialog>
 #include <QGridLayout>
 #include <QGroupBox>
