@@ -1,6 +1,7 @@
 #include "part_sketch.h"
 
 #include "attribute_io.h"
+#include "part_sketch_columns.h"
 
 namespace layout {
 
@@ -8,6 +9,28 @@ TPartSketchView::TPartSketchView()
     : TLayoutObject(TObjectKind::PartSketch, QStringLiteral("TfrxPartSketchView"))
 {
     Font.Height = -11; // 8 points
+}
+
+void TPartSketchView::UseParameters(const QStringList& names)
+{
+    const TSketchColumns columns = FindSketchColumns(names);
+    if (!columns.Found()) {
+        UseStandardParameters();
+        return;
+    }
+    auto bracketed = [](const QString& name) { return name.isEmpty() ? QString() : u'[' + name + u']'; };
+    LengthExpr = bracketed(columns.Length);
+    WidthExpr = bracketed(columns.Width);
+    QString* codes[] = {&EdgeL1, &EdgeL2, &EdgeW1, &EdgeW2};
+    QString* thicknesses[] = {&EdgeL1Thick, &EdgeL2Thick, &EdgeW1Thick, &EdgeW2Thick};
+    ShowCodes = false;
+    for (int edge = 0; edge < 4; ++edge) {
+        *codes[edge] = bracketed(columns.Codes[edge]);
+        *thicknesses[edge] = bracketed(columns.Thicknesses[edge]);
+        ShowCodes = ShowCodes || !columns.Codes[edge].isEmpty();
+    }
+    GrainExpr.clear();
+    ShowSizes = true;
 }
 
 void TPartSketchView::UseStandardParameters()
@@ -140,18 +163,22 @@ TGrain GrainOf(const QString& value)
 
 namespace {
 
-// The thickness is looked up only for a banded edge.
+// An edge is banded by its designation or, when it has none, by a
+// thickness: data that give only the thickness of the banding mean it as
+// much. A designation that says "none" ("-", "0", "нет") is not banded
+// whatever the thickness. The thickness is looked up only when it decides.
 TSketchEdge EdgeOf(const QString& code, const QString& thicknessExpression, const TSketchExpander& expand)
 {
     TSketchEdge edge;
     edge.Code = code.trimmed();
-    if (!IsBandedDesignation(edge.Code))
+    if (!edge.Code.isEmpty() && !IsBandedDesignation(edge.Code))
+        return edge;
+    double millimetres = 0;
+    const bool thick = !thicknessExpression.isEmpty() && ParseSketchSize(expand(thicknessExpression), millimetres);
+    if (edge.Code.isEmpty() && !thick)
         return edge;
     // Without a thickness a banded edge is drawn medium.
-    double millimetres = 0;
-    edge.Weight = !thicknessExpression.isEmpty() && ParseSketchSize(expand(thicknessExpression), millimetres) && millimetres >= 1
-                      ? TEdgeWeight::Heavy
-                      : TEdgeWeight::Medium;
+    edge.Weight = thick && millimetres >= 1 ? TEdgeWeight::Heavy : TEdgeWeight::Medium;
     return edge;
 }
 

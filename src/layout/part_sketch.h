@@ -32,9 +32,12 @@ public:
     TFrame Frame;
     TColor FillColor = clNone;
 
-    // The standard cutting parameters, as an object inserted in the
-    // designer starts.
+    // The standard cutting parameters.
     void UseStandardParameters();
+    // A new sketch: the parameters among these names that show what they
+    // are (the part's length and width, the edges' designations and
+    // thicknesses); the standard cutting parameters when none does.
+    void UseParameters(const QStringList& names);
     // Every expression, in the order they are written.
     QStringList Expressions() const;
 
@@ -80,7 +83,8 @@ TSketchData SampleSketch();
 // A size in millimetres: a positive number, "," or "." as the decimal
 // separator, blanks around ignored.
 bool ParseSketchSize(const QString& text, double& millimetres);
-// An edge is banded unless its designation is empty, "-", "0" or "нет".
+// A designation that bands its edge: not empty, "-", "0" or "нет". An
+// edge without a designation is banded when it has a thickness.
 bool IsBandedDesignation(const QString& designation);
 TGrain GrainOf(const QString& value);
 

@@ -146,37 +146,96 @@ double EdgeLineMm(TEdgeWeight weight)
     return kHairlineMm;
 }
 
+namespace {
+
+// Where a sketch's parts go in its box for one label's values.
+struct TSketchPlan
+{
+    QRectF Rect;      // the object's box
+    QRectF Available; // inside the room for the designations and lines
+    double TextRoom = 0;
+    double LineRoom = 0;
+    QRectF Outline; // the part, to scale (with Valid only)
+    bool Valid = false;
+    bool LengthLonger = true;
+    bool Broken = false;
+    bool LengthShown = false; // the size's text has room inside the outline
+    bool WidthShown = false;
+};
+
+TSketchPlan PlanSketch(const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context)
+{
+    TSketchPlan plan;
+    plan.Rect = QRectF(sketch.Left, sketch.Top, sketch.Width, sketch.Height);
+    plan.TextRoom = LineOf(context, QStringLiteral("0"), sketch.Font).Height * 1.15;
+    // Room outside the outline for the designations and the heaviest line.
+    plan.LineRoom = MmToUnits(kHeavyMm) / 2;
+    const double codeRoom = sketch.ShowCodes ? plan.TextRoom : 0;
+    const double room = codeRoom + plan.LineRoom;
+    plan.Available = plan.Rect.adjusted(room, room, -room, -room);
+    if (plan.Available.width() <= 0 || plan.Available.height() <= 0 || !data.Valid())
+        return plan;
+    plan.Valid = true;
+
+    // To scale with the aspect kept; a side under 12 % of the other drawn
+    // at 12 %, with break marks on the long sides.
+    plan.LengthLonger = data.Length >= data.Width;
+    const double ratio = std::min(data.Length, data.Width) / std::max(data.Length, data.Width);
+    plan.Broken = ratio < kShortestSide;
+    const double shown = std::max(ratio, kShortestSide);
+    const double unitsX = plan.LengthLonger ? 1 : shown;
+    const double unitsY = plan.LengthLonger ? shown : 1;
+    const double scale = std::min(plan.Available.width() / unitsX, plan.Available.height() / unitsY);
+    const QSizeF size(unitsX * scale, unitsY * scale);
+    plan.Outline = QRectF(plan.Available.center().x() - size.width() / 2, plan.Available.center().y() - size.height() / 2,
+                          size.width(), size.height());
+    // The sizes go inside the outline, along the top and the left side,
+    // where there is room for them.
+    if (sketch.ShowSizes) {
+        const QRectF& outline = plan.Outline;
+        const double textRoom = plan.TextRoom;
+        plan.LengthShown = outline.height() > 2 * textRoom &&
+                           LineOf(context, data.LengthText, sketch.Font).Widest < outline.width() - 2 * textRoom;
+        plan.WidthShown = outline.width() > 2 * textRoom &&
+                          LineOf(context, data.WidthText, sketch.Font).Widest < outline.height() - 2 * textRoom;
+    }
+    return plan;
+}
+
+} // namespace
+
+TSketchSizesShown SketchSizesShown(const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context)
+{
+    TSketchSizesShown shown;
+    // Sizes that are not numbers show the "?" instead, whatever the room.
+    if (!sketch.ShowSizes || !data.Valid())
+        return shown;
+    const TSketchPlan plan = PlanSketch(sketch, data, context);
+    shown.Length = plan.LengthShown;
+    shown.Width = plan.WidthShown;
+    return shown;
+}
+
 void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context)
 {
     // Everything lies inside the box by construction: no clip, no saved
     // state but for turned texts (each costs output size in every label).
-    const QRectF rect(sketch.Left, sketch.Top, sketch.Width, sketch.Height);
-    const double textRoom = LineOf(context, QStringLiteral("0"), sketch.Font).Height * 1.15;
-    // Room outside the outline for the designations and the heaviest line.
-    const double lineRoom = MmToUnits(kHeavyMm) / 2;
-    const double codeRoom = sketch.ShowCodes ? textRoom : 0;
-    const QRectF available = rect.adjusted(codeRoom + lineRoom, codeRoom + lineRoom, -codeRoom - lineRoom, -codeRoom - lineRoom);
+    const TSketchPlan plan = PlanSketch(sketch, data, context);
+    const QRectF& rect = plan.Rect;
+    const QRectF& available = plan.Available;
+    const double textRoom = plan.TextRoom;
+    const double lineRoom = plan.LineRoom;
     if (available.width() <= 0 || available.height() <= 0)
         return;
-    if (!data.Valid()) {
+    if (!plan.Valid) {
         painter.setFont(MakeFont(sketch.Font, false));
         PaintUnknown(painter, available);
         PaintFrame(painter, rect, sketch.Frame);
         return;
     }
-
-    // To scale with the aspect kept; a side under 12 % of the other drawn
-    // at 12 %, with break marks on the long sides.
-    const bool lengthLonger = data.Length >= data.Width;
-    const double ratio = std::min(data.Length, data.Width) / std::max(data.Length, data.Width);
-    const bool broken = ratio < kShortestSide;
-    const double shown = std::max(ratio, kShortestSide);
-    const double unitsX = lengthLonger ? 1 : shown;
-    const double unitsY = lengthLonger ? shown : 1;
-    const double scale = std::min(available.width() / unitsX, available.height() / unitsY);
-    const QSizeF size(unitsX * scale, unitsY * scale);
-    const QRectF outline(available.center().x() - size.width() / 2, available.center().y() - size.height() / 2,
-                         size.width(), size.height());
+    const QRectF& outline = plan.Outline;
+    const bool lengthLonger = plan.LengthLonger;
+    const bool broken = plan.Broken;
     PaintFill(painter, outline, sketch.FillColor);
 
     const TSketchEdge& left = sketch.Mirror ? data.W2 : data.W1;
@@ -229,15 +288,11 @@ void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSk
                 DrawCentredText(painter, context, edge.Edge.Code, sketch.Font, edge.CodeAt, edge.CodeAngle);
         }
     }
-    if (sketch.ShowSizes) {
-        // Inside the outline, along the top and the left side, where there
-        // is room for them.
-        const double inset = lineRoom + textRoom / 2;
-        if (outline.height() > 2 * textRoom && LineOf(context, data.LengthText, sketch.Font).Widest < outline.width() - 2 * textRoom)
-            DrawCentredText(painter, context, data.LengthText, sketch.Font, QPointF(outline.center().x(), outline.top() + inset), 0);
-        if (outline.width() > 2 * textRoom && LineOf(context, data.WidthText, sketch.Font).Widest < outline.height() - 2 * textRoom)
-            DrawCentredText(painter, context, data.WidthText, sketch.Font, QPointF(outline.left() + inset, outline.center().y()), -90);
-    }
+    const double inset = lineRoom + textRoom / 2;
+    if (plan.LengthShown)
+        DrawCentredText(painter, context, data.LengthText, sketch.Font, QPointF(outline.center().x(), outline.top() + inset), 0);
+    if (plan.WidthShown)
+        DrawCentredText(painter, context, data.WidthText, sketch.Font, QPointF(outline.left() + inset, outline.center().y()), -90);
     if (data.Grain != TGrain::None) {
         const double head = std::min(MmToUnits(1.5), std::min(outline.width(), outline.height()) / 4);
         const QPointF centre = outline.center();

@@ -15,6 +15,15 @@ class TRenderContext;
 // The context keeps the texts laid out for the next label.
 void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context);
 
+// Whether the sketch shows its sizes with these values: a size it should
+// show but leaves out for want of room inside the part's outline is false.
+struct TSketchSizesShown
+{
+    bool Length = true;
+    bool Width = true;
+};
+TSketchSizesShown SketchSizesShown(const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context);
+
 // The line weight of an edge on paper, in millimetres.
 double EdgeLineMm(TEdgeWeight weight);
 

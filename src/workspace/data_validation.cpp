@@ -441,6 +441,13 @@ bool TTavkaWorkspace::GetIsErrorExists()
     QString list;
     if (ErrorInvalidSizeElem(list)) {
         const QString message = _("Найдены элементы выходящие за границы тавки:%s", {list});
+        if (FSilentMode && !FInteractive) {
+            // A batch run: each label would run into the next, and nobody
+            // is there to see it. Nothing is written; the caller hears why.
+            AddToLog(message);
+            AddToLog(_("Тавки не напечатаны: элементы за границами тавки легли бы на соседние тавки"));
+            return true;
+        }
         if (FSilentMode) {
             AddToLog(message);
         } else {

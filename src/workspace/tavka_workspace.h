@@ -194,9 +194,15 @@ public:
     // size) and, when saveFile, saves the template file when there is one;
     // true when the file was written.
     bool ApplyPageSetup(const TParamTavka& param, double labelWidthMm, double labelHeightMm, bool saveFile = true);
+    // The file a page setup is written into: the template's own, when it
+    // is there and not of the older format (empty otherwise).
+    QString PageSetupFile() const;
     void ActionNewShablonExecute();
     void ActionOpenShablonExecute();
     bool ActionSaveShablonExecute();
+    // What the save dialog proposes: the template's own file (as a .tv
+    // beside an older-format one); empty for a template never saved.
+    QString ProposedShablonFile() const;
 
     // ---- data check and print run ------------------------------------------
     // How the next print comes out (set by the commands of a host).
@@ -417,6 +423,10 @@ private:
     // A save target that is an older-format file: a new name asked for
     // (empty when refused or cancelled).
     QString ReplaceOldShablonTarget(const QString& fileName);
+    // The save dialog of a template, on the template's own file; another
+    // file that exists is replaced only when the person says so (else the
+    // dialog comes back). Empty when cancelled.
+    QString AskShablonSaveName();
     // Copies the program-folder templates the data rows name into a folder.
     void SaveAllShablonOnDataFile(const QString& folder);
     // The constant, complex and calculated parameters of a template's

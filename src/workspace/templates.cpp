@@ -167,10 +167,41 @@ QString TTavkaWorkspace::ReplaceOldShablonTarget(const QString& fileName)
         SaveShablonToFile(fileName); // refused with its message
         return QString();
     }
-    const QString chosen = FUI.SaveFileName(GetParamByType(tfShablon));
+    const QString chosen = AskShablonSaveName();
     if (chosen.isEmpty() || IsOldShablon(chosen))
         return QString();
     return chosen;
+}
+
+QString TTavkaWorkspace::ProposedShablonFile() const
+{
+    if (FShablonFile.isEmpty())
+        return QString();
+    // An older-format file is never written: its name as a template.
+    if (IsOldShablon(FShablonFile)) {
+        const QFileInfo old(FShablonFile);
+        return old.absolutePath() + u'/' + old.completeBaseName() + QStringLiteral(".tv");
+    }
+    return FShablonFile;
+}
+
+QString TTavkaWorkspace::AskShablonSaveName()
+{
+    TFileDialogRequest request = GetParamByType(tfShablon);
+    request.ProposedFile = ProposedShablonFile();
+    for (;;) {
+        const QString chosen = FUI.SaveFileName(request);
+        if (chosen.isEmpty())
+            return QString();
+        // The template's own file is saved in place; any other that is
+        // there is replaced only when the person says so.
+        const QFileInfo target(chosen);
+        const bool own = !FShablonFile.isEmpty() && target.absoluteFilePath() == QFileInfo(FShablonFile).absoluteFilePath();
+        if (own || !target.exists() ||
+            FUI.MsgDlgYesNo(_("Файл %s уже существует. Заменить его?", {QDir::toNativeSeparators(chosen)})))
+            return chosen;
+        request.ProposedFile = chosen;
+    }
 }
 
 void TTavkaWorkspace::ReplaceStoredParams(const pugi::xml_node& dataParams)
@@ -219,6 +250,11 @@ bool TTavkaWorkspace::ApplyPageSetup(const TParamTavka& param, double labelWidth
     return !target.isEmpty() && SaveShablonToFile(target);
 }
 
+QString TTavkaWorkspace::PageSetupFile() const
+{
+    return !FShablonFile.isEmpty() && QFileInfo(FShablonFile).isFile() && !IsOldShablon(FShablonFile) ? FShablonFile : QString();
+}
+
 void TTavkaWorkspace::ActionNewShablonExecute()
 {
     NewShablon();
@@ -242,7 +278,7 @@ bool TTavkaWorkspace::ActionSaveShablonExecute()
         emit HostTemplateSaved();
         return true;
     }
-    const QString fileName = FUI.SaveFileName(GetParamByType(tfShablon));
+    const QString fileName = AskShablonSaveName();
     if (fileName.isEmpty())
         return false;
     const QString target = ReplaceOldShablonTarget(fileName);

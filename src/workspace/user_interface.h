@@ -17,6 +17,8 @@ struct TFileDialogRequest
     TTypeFile Kind = tfData;
     QString DefaultExt;
     QString Filter;
+    // The file a save dialog proposes, its folder and name (empty: none).
+    QString ProposedFile;
 };
 
 // The default extension and filter of a file kind.

@@ -237,6 +237,16 @@ TEST_F(ProcessTest, BatchModeSaysWhatWentWrong)
                                     "</ComplexParams><CalcParams></CalcParams></DataParams><TfrxReport"));
     document.replace(QStringLiteral("Деталь [Деталь]"), QStringLiteral("[Код]"));
     WriteTestFile(tvx, document.toUtf8());
+    // A template whose text runs past the label's right edge into the
+    // next label.
+    const QString outside = Path(QStringLiteral("outside.tv"));
+    {
+        TScriptedUserInterface ui;
+        TTavkaWorkspace workspace(ui);
+        ASSERT_TRUE(workspace.OpenShablonFile(Template, true, true));
+        workspace.Shablon().FindObject(QStringLiteral("Memo1"))->Left = MmToUnits(30);
+        ASSERT_TRUE(workspace.SaveShablonToFile(outside));
+    }
     const QString pdf = Path(QStringLiteral("out.pdf"));
     const QString unwritable = Path(QStringLiteral("no/such/folder/out.pdf"));
     struct Case { QStringList Arguments; int Status; QStringList Said; };
@@ -260,6 +270,10 @@ TEST_F(ProcessTest, BatchModeSaysWhatWentWrong)
         // labels with barcodes that cannot be made are not printed.
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
          4, {QStringLiteral("Не найден параметр Номер заказа")}},
+        // Labels that would overlap are not printed; the objects are named.
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + outside,
+          QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
+         4, {QStringLiteral("Найдены элементы выходящие за границы тавки:Memo1: Деталь")}},
         // Where to print, but no print asked for.
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SILENT"), QStringLiteral("/EX_PDF=") + pdf},
          7, {QStringLiteral("нет команды печати")}},

@@ -5,6 +5,7 @@
 #include "layout_fixture.h"
 #include "layout/layout_xml.h"
 #include "layout/part_sketch.h"
+#include "layout/part_sketch_columns.h"
 #include "layout/part_sketch_paint.h"
 #include "layout/renderer.h"
 #include "layout/units.h"
@@ -148,6 +149,10 @@ TEST(PartSketch, PartsAreDrawnToScaleWithTheirEdgesByBanding)
          {"heavy", "heavy", "heavy", "heavy"}},
         {"mirrored", "800", "400", {{"", ""}, {"", ""}, {"Д2", "2"}, {"", ""}}, true, 2.0,
          {"hairline", "hairline", "hairline", "heavy"}},
+        // Data that give only the banding's thickness: banded by it; a
+        // designation saying "none" stays unbanded whatever the thickness.
+        {"thickness only", "2400", "600", {{"", "2"}, {"", "0,4"}, {"", "0"}, {"-", "2"}}, false, 4.0,
+         {"heavy", "medium", "hairline", "hairline"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -231,4 +236,91 @@ TEST(PartSketch, TheElementRoundTripsAttributeForAttribute)
     EXPECT_EQ(back->EdgeW2Thick, QStringLiteral("[Кромка W2 толщ.]"));
     EXPECT_EQ(back->GrainExpr, QStringLiteral("[Текстура]"));
     EXPECT_TRUE(back->Mirror && back->ShowCodes && back->ShowSizes);
+}
+
+// A new sketch reads the data's own columns when their names say what
+// they are, and the cutting module's names when none does.
+TEST(PartSketch, ANewSketchTakesTheColumnsWhoseNamesSayWhatTheyAre)
+{
+    struct Case
+    {
+        const char* Name;
+        QStringList Columns;
+        // Length, width, then the designations and thicknesses of L1, L2,
+        // W1, W2 as expressions ("" for none).
+        QStringList Expect;
+        bool ShowCodes;
+    };
+    const QStringList standard{"[Длина детали]",    "[Ширина детали]",    "[Кромка L1 обозн.]", "[Кромка L2 обозн.]",
+                               "[Кромка W1 обозн.]", "[Кромка W2 обозн.]", "[Кромка L1 толщ.]",  "[Кромка L2 толщ.]",
+                               "[Кромка W1 толщ.]",  "[Кромка W2 толщ.]"};
+    const Case cases[] = {
+        {"a shop's Russian sheet",
+         {"Заказ", "Деталь", "Длина, мм", "Ширина, мм", "Кол-во", "Кромка L1", "Кромка L2", "Толщина кромки L1", "Толщина кромки W2"},
+         {"[Длина, мм]", "[Ширина, мм]", "[Кромка L1]", "[Кромка L2]", "", "", "[Толщина кромки L1]", "", "", "[Толщина кромки W2]"},
+         true},
+        {"an English sheet, any letter case",
+         {"Part", "LENGTH", "width", "Qty", "Edge W1", "Edge w1 thickness", "Edge L2 Thick (mm)", "Edge L1 name"},
+         {"[LENGTH]", "[width]", "", "", "[Edge W1]", "", "", "[Edge L2 Thick (mm)]", "[Edge w1 thickness]", ""},
+         true},
+        {"sizes only, the cut sizes ranked below the part's",
+         {"Длина распиловочная", "Длина", "Ширина распиловочная", "Ширина", "Длина кромки L1"},
+         {"[Длина]", "[Ширина]", "", "", "", "", "", "", "", ""},
+         false},
+        {"thicknesses only",
+         {"Длина детали", "Ширина детали", "L1 толщ", "L2 толщ", "W1 толщ", "W2 толщ"},
+         {"[Длина детали]", "[Ширина детали]", "", "", "", "", "[L1 толщ]", "[L2 толщ]", "[W1 толщ]", "[W2 толщ]"},
+         false},
+        {"the cutting module's own names, with the other standard ones",
+         {"Длина", "Ширина", "Длина детали", "Ширина детали", "Длина детали без кромки", "Кромка L1 наим.", "Кромка L1 обозн.",
+          "Кромка L1 толщ.", "Кромка L1 прип.", "Кромка W1 наим.", "Кромка W1 обозн.", "Кромка W1 толщ.", "Кромка L2 наим.",
+          "Кромка L2 обозн.", "Кромка L2 толщ.", "Кромка W2 наим.", "Кромка W2 обозн.", "Кромка W2 толщ.", "Толщина"},
+         standard, true},
+        {"no column says it: the cutting module's names", {"Заказ", "Деталь", "Материал", "Толщина"}, standard, true},
+        {"no data at all", {}, standard, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPartSketchView sketch;
+        sketch.UseParameters(c.Columns);
+        const QStringList got{sketch.LengthExpr,  sketch.WidthExpr,   sketch.EdgeL1,      sketch.EdgeL2,      sketch.EdgeW1,
+                              sketch.EdgeW2,      sketch.EdgeL1Thick, sketch.EdgeL2Thick, sketch.EdgeW1Thick, sketch.EdgeW2Thick};
+        EXPECT_EQ(got, c.Expect);
+        EXPECT_EQ(sketch.ShowCodes, c.ShowCodes);
+        EXPECT_TRUE(sketch.ShowSizes);
+    }
+}
+
+// Sizes that do not fit inside the part's outline are left out, and said.
+TEST(PartSketch, SizesWithoutRoomAreLeftOutAndSaidSo)
+{
+    struct Case
+    {
+        const char* Name;
+        double WidthMm, HeightMm;
+        const char* Length;
+        const char* Width;
+        bool ShowSizes;
+        bool LengthShown, WidthShown;
+    };
+    const Case cases[] = {
+        {"room for both", 60, 40, "2000", "600", true, true, true},
+        {"a tall narrow part: no room for the length across it", 60, 40, "600", "2000", true, false, true},
+        {"a small sketch: room for neither", 12, 8, "2000", "600", true, false, false},
+        {"a tiny sketch", 3, 3, "2000", "600", true, false, false},
+        {"sizes switched off: nothing left out", 12, 8, "2000", "600", false, true, true},
+        {"sizes that are not numbers show the question mark", 12, 8, "abc", "600", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto sketch = Sketch(QString::fromUtf8(c.Length), QString::fromUtf8(c.Width));
+        sketch->Width = MmToUnits(c.WidthMm);
+        sketch->Height = MmToUnits(c.HeightMm);
+        sketch->ShowSizes = c.ShowSizes;
+        TRenderContext context;
+        const TSketchData data = EvaluateSketch(*sketch, [](const QString& text) { return text; });
+        const TSketchSizesShown shown = SketchSizesShown(*sketch, data, context);
+        EXPECT_EQ(shown.Length, c.LengthShown);
+        EXPECT_EQ(shown.Width, c.WidthShown);
+    }
 }

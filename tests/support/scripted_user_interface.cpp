@@ -27,6 +27,7 @@ QString TScriptedUserInterface::OpenFileName(const TFileDialogRequest& request)
 QString TScriptedUserInterface::SaveFileName(const TFileDialogRequest& request)
 {
     Messages.append({TMessage::SaveFile, request.Filter});
+    ProposedFiles.append(request.ProposedFile);
     return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
 }
 

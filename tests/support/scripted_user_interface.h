@@ -23,6 +23,8 @@ public:
     bool DefaultYesNo = false;
     // File names to return, in order; empty once they run out (cancel).
     QStringList FileAnswers;
+    // The file each save dialog proposed, in order.
+    QStringList ProposedFiles;
     // The sheets chosen, in order (-1 cancels); the first once they run
     // out. The question is recorded as "file: sheet (rows), ...".
     QList<int> SheetAnswers;

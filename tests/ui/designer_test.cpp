@@ -10,6 +10,7 @@
 #include "ui/designer/page_setup_dialog.h"
 #include "ui/designer/parameter_panel.h"
 #include "domain/table/data_table.h"
+#include "layout/layout_values.h"
 #include "layout/layout_xml.h"
 #include "layout/part_sketch.h"
 #include "layout/print_layout.h"
@@ -386,11 +387,11 @@ TEST_F(TDesignerTest, APreviewOrPageSetupKeepsTheUnsavedLabel)
     EXPECT_EQ(Designer->UndoStack().count(), steps);
 
     // Page setup OK while the label has unsaved edits: the file on disk
-    // is not touched, the new page joins the unsaved edits; the undo
-    // history stays.
+    // is not touched, the new page joins the unsaved edits as one more
+    // step; the undo history stays.
     Answer([](QWidget* dialog) { Press(dialog, "btnOk"); });
     Window->Action(QStringLiteral("ActionEditPage"))->trigger();
-    EXPECT_EQ(Designer->UndoStack().count(), steps);
+    EXPECT_EQ(Designer->UndoStack().count(), steps + 1);
     EXPECT_TRUE(Window->isWindowModified()) << "the page waits with the edits";
     EXPECT_EQ(ReadTestFile(file), onDisk);
     EXPECT_TRUE(Designer->UndoStack().canUndo());
@@ -504,11 +505,13 @@ TEST_F(TDesignerTest, TheLabelSizeIsSetInPageSetupAndTheInspector)
     EXPECT_DOUBLE_EQ(label->PaperWidth, 58);
 }
 
-// A saved template gets the extension of the filter chosen, becomes the
+// A saved template gets the extension of the filter chosen (for a
+// template never saved the first; else its own file's kind), becomes the
 // current template (the title says so), and the open dialog lists every
 // template kind at once.
 TEST_F(TDesignerTest, TemplatesAreSavedAndOpenedUnderTheirOwnNames)
 {
+    Workspace().NewShablon();
     Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
     QString filters;
     Answer([this, &filters](QWidget* dialog) {
@@ -521,6 +524,9 @@ TEST_F(TDesignerTest, TemplatesAreSavedAndOpenedUnderTheirOwnNames)
     EXPECT_EQ(Workspace().ShablonFile(), Path(QStringLiteral("mine.tvx")));
     EXPECT_TRUE(Window->windowTitle().contains(QStringLiteral("mine.tvx"))) << Window->windowTitle().toStdString();
     EXPECT_FALSE(Window->isWindowModified());
+    Answer(ChooseFile(Path(QStringLiteral("copy"))));
+    Window->Action(QStringLiteral("ActionSaveShablon"))->trigger();
+    EXPECT_EQ(Workspace().ShablonFile(), Path(QStringLiteral("copy.tvx")));
 
     QStringList openFilters;
     Answer([&openFilters](QWidget* dialog) {
@@ -530,6 +536,207 @@ TEST_F(TDesignerTest, TemplatesAreSavedAndOpenedUnderTheirOwnNames)
     Window->Action(QStringLiteral("ActionOpenShablon"))->trigger();
     ASSERT_FALSE(openFilters.isEmpty());
     EXPECT_EQ(openFilters.front(), QStringLiteral("Все подходящие файлы (*.tvx *.tv *.tsb)"));
+}
+
+// "Сохранить шаблон" stands in the template's own folder with its name, so
+// that Enter saves it in place; another file that is there is replaced
+// only when the person says so. "Да" to the question about an unsaved
+// label saves the same way.
+TEST_F(TDesignerTest, SavingProposesTheTemplatesOwnFolderAndNameAndAsksBeforeReplacingAnother)
+{
+    QDir().mkpath(Path(QStringLiteral("shop")));
+    const QString own = Path(QStringLiteral("shop/roll.tv"));
+    const QString other = Path(QStringLiteral("shop/sheet.tv"));
+    ASSERT_TRUE(QFile::copy(Program + QStringLiteral("TavkiShab.tv"), own));
+    WriteTestFile(other, "the A4 label");
+    ASSERT_TRUE(Workspace().OpenShablonFile(own, true, true));
+    QString folder;
+    QString name;
+    // Looks where the dialog stands, then presses Enter.
+    auto enter = [&folder, &name](QWidget* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        folder = chooser->directory().absolutePath();
+        auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        name = edit->text();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+
+    Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
+    QByteArray saved = ReadTestFile(own);
+    Answer(enter);
+    Window->Action(QStringLiteral("ActionSaveShablon"))->trigger();
+    EXPECT_EQ(folder, Path(QStringLiteral("shop")));
+    EXPECT_EQ(name, QStringLiteral("roll.tv"));
+    EXPECT_NE(ReadTestFile(own), saved) << "saved in place";
+    EXPECT_FALSE(Window->isWindowModified());
+    EXPECT_EQ(Workspace().ShablonFile(), own);
+
+    // Another template's name: asked; "Нет" brings the dialog back with
+    // that name, and cancelling it writes nothing.
+    Designer->InsertObject(TInsertTool::Line, QRectF(10, 60, 40, 0));
+    Answer([](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit->setText(QStringLiteral("sheet.tv"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Answer([](QWidget* question) { Press(question, 7); });
+    QString again;
+    Answer([&again](QWidget* dialog) {
+        again = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    Window->Action(QStringLiteral("ActionSaveShablon"))->trigger();
+    ASSERT_FALSE(Seen.isEmpty());
+    EXPECT_EQ(Seen.last(), QStringLiteral("Файл %1 уже существует. Заменить его?").arg(other));
+    EXPECT_EQ(again, QStringLiteral("sheet.tv"));
+    EXPECT_EQ(ReadTestFile(other), QByteArray("the A4 label"));
+    EXPECT_TRUE(Window->isWindowModified());
+
+    // "Да" to "Шаблон изменён. Сохранить изменения?": the same dialog, Enter
+    // saves in place.
+    folder.clear();
+    name.clear();
+    saved = ReadTestFile(own);
+    Answer([](QWidget* question) { Press(question, 6); });
+    Answer(enter);
+    Answer([](QWidget* standard) { Press(standard, 7); });
+    Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
+    EXPECT_EQ(folder, Path(QStringLiteral("shop")));
+    EXPECT_EQ(name, QStringLiteral("roll.tv"));
+    EXPECT_NE(ReadTestFile(own), saved);
+    EXPECT_EQ(ReadTestFile(own).count("<TfrxLineView"), 2) << "with the line drawn since";
+    EXPECT_EQ(ReadTestFile(other), QByteArray("the A4 label"));
+}
+
+// The page setup says before OK that it writes the template file; Ctrl+Z
+// afterwards takes the previous setup back and writes that, Ctrl+Y the new
+// one again. With unsaved edits on the label neither writes the file.
+TEST_F(TDesignerTest, PageSetupSaysItWritesTheTemplateAndCtrlZWritesThePreviousBack)
+{
+    const QString file = Path(QStringLiteral("roll.tv"));
+    ASSERT_TRUE(Workspace().SaveShablonToFile(file));
+    ASSERT_TRUE(Workspace().OpenShablonFile(file, true, true));
+    const TReportPage* label = Workspace().Shablon().FirstReportPage();
+    const double width = label->PaperWidth;
+    const QByteArray before = ReadTestFile(file);
+    bool noted = false;
+    QString note;
+    auto setWidth = [&noted, &note](const char* millimetres) {
+        return [&noted, &note, millimetres](QWidget* dialog) {
+            auto* said = dialog->findChild<QLabel*>(QStringLiteral("PageSetupWriteNote"));
+            noted = said && !said->isHidden();
+            note = said ? said->text() : QString();
+            dialog->findChild<QLineEdit*>(QStringLiteral("LabelWidthE"))->setText(QString::fromLatin1(millimetres));
+            Press(dialog, "btnOk");
+        };
+    };
+    auto keys = [this](const QKeySequence& sequence) {
+        // Back in the window the dialog left.
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        Designer->View().setFocus();
+        QTest::keySequence(&Designer->View(), sequence);
+    };
+
+    Answer(setWidth("82"));
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_TRUE(noted);
+    EXPECT_TRUE(note.contains(QStringLiteral("roll.tv"))) << note.toStdString();
+    const QByteArray written = ReadTestFile(file);
+    EXPECT_NE(written, before);
+    EXPECT_FALSE(Window->isWindowModified());
+
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_DOUBLE_EQ(label->PaperWidth, width);
+    EXPECT_EQ(ReadTestFile(file), before) << "the previous setup written back";
+    EXPECT_FALSE(Window->isWindowModified());
+    EXPECT_TRUE(Window->findChild<QLabel*>(QStringLiteral("DesignerStatus"))->text().contains(QStringLiteral("Прежние параметры страницы")));
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_DOUBLE_EQ(label->PaperWidth, 82);
+    EXPECT_EQ(ReadTestFile(file), written);
+    EXPECT_FALSE(Window->isWindowModified());
+
+    // Unsaved edits: nothing said of the file, nothing written either way.
+    Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));
+    Answer(setWidth("90"));
+    Window->Action(QStringLiteral("ActionEditPage"))->trigger();
+    EXPECT_FALSE(noted);
+    EXPECT_DOUBLE_EQ(label->PaperWidth, 90);
+    EXPECT_EQ(ReadTestFile(file), written);
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_DOUBLE_EQ(label->PaperWidth, 82);
+    EXPECT_EQ(ReadTestFile(file), written);
+    EXPECT_TRUE(Window->isWindowModified());
+}
+
+// A new part sketch reads the shop's own columns, lands inside the label
+// at a size that fits, and the inspector says when its sizes have no room.
+TEST_F(TDesignerTest, ANewPartSketchReadsTheShopsColumnsFitsTheLabelAndSaysWhatItLeavesOut)
+{
+    const QString data = Path(QStringLiteral("own.tav"));
+    WriteTestFile(data, "\xEF\xBB\xBF"
+                        "Деталь\tДлина\tШирина\tКромка L1\tТолщина кромки W1\r\nБок\t720\t560\tПВХ\t2\r\n");
+    ASSERT_TRUE(Workspace().OpenDataFile(data));
+    struct Case
+    {
+        const char* Name;
+        double LabelWidth, LabelHeight; // mm
+        QRectF Placed;                  // mm: a click (no size) or a drawn box
+    };
+    const Case cases[] = {
+        {"a click near a roll label's corner", 58, 40, QRectF(50, 35, 0, 0)},
+        {"a click on a label smaller than the sketch", 30, 20, QRectF(5, 5, 0, 0)},
+        {"a box drawn across the label's edge", 58, 40, QRectF(40, 30, 30, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Designer->SetLabelSize(QStringLiteral("PaperWidth"), c.LabelWidth, QString());
+        Designer->SetLabelSize(QStringLiteral("PaperHeight"), c.LabelHeight, QString());
+        const TReportPage* label = Workspace().Shablon().FirstReportPage();
+        Designer->InsertObject(TInsertTool::PartSketch, QRectF(MmToUnits(c.Placed.x()), MmToUnits(c.Placed.y()),
+                                                                MmToUnits(c.Placed.width()), MmToUnits(c.Placed.height())));
+        const QStringList selected = Designer->Scene().SelectedNames();
+        ASSERT_EQ(selected.size(), 1);
+        auto* sketch = dynamic_cast<TPartSketchView*>(Object(selected.front()));
+        ASSERT_NE(sketch, nullptr);
+        EXPECT_EQ(sketch->LengthExpr, QStringLiteral("[Длина]"));
+        EXPECT_EQ(sketch->WidthExpr, QStringLiteral("[Ширина]"));
+        EXPECT_EQ(sketch->EdgeL1, QStringLiteral("[Кромка L1]"));
+        EXPECT_EQ(sketch->EdgeW1Thick, QStringLiteral("[Толщина кромки W1]"));
+        EXPECT_TRUE(sketch->EdgeL2.isEmpty() && sketch->EdgeL2Thick.isEmpty()) << "no column of the shop's says it";
+        EXPECT_GE(sketch->Left, 0);
+        EXPECT_GE(sketch->Top, 0);
+        EXPECT_LE(sketch->Left + sketch->Width, label->Width + 0.01);
+        EXPECT_LE(sketch->Top + sketch->Height, label->Height + 0.01);
+        EXPECT_GE(sketch->Width, MmToUnits(5));
+        EXPECT_GE(sketch->Height, MmToUnits(5));
+        QString outside;
+        QStringList names;
+        Workspace().ErrorInvalidSizeElem(outside, &names);
+        EXPECT_FALSE(names.contains(sketch->Name)) << outside.toStdString();
+        Designer->DeleteSelection();
+    }
+
+    // The inspector: a sketch too small for its sizes says so; grown, it
+    // shows them and says nothing.
+    Designer->SetLabelSize(QStringLiteral("PaperWidth"), 80, QString());
+    Designer->SetLabelSize(QStringLiteral("PaperHeight"), 50, QString());
+    Designer->InsertObject(TInsertTool::PartSketch, QRectF(MmToUnits(2), MmToUnits(2), MmToUnits(20), MmToUnits(12)));
+    Designer->InspectorAction()->setChecked(true);
+    QLabel* note = Designer->Inspector().Note();
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("длина и ширина"))) << note->text().toStdString();
+    Designer->SetAttribute(QStringLiteral("Width"), FormatFloat(MmToUnits(76)), QString());
+    Designer->SetAttribute(QStringLiteral("Height"), FormatFloat(MmToUnits(46)), QString());
+    EXPECT_TRUE(note->isHidden()) << note->text().toStdString();
+    Designer->SetAttribute(QStringLiteral("ShowSizes"), QStringLiteral("False"), QString());
+    Designer->SetAttribute(QStringLiteral("Width"), FormatFloat(MmToUnits(10)), QString());
+    EXPECT_TRUE(note->isHidden()) << "sizes switched off: nothing left out";
 }
 
 // The inspector speaks words, reads its captions whole and shows a font as

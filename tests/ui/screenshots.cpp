@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QFile>
 #include <QTimer>
 #include <QToolButton>
@@ -123,6 +124,11 @@ int main(int argc, char** argv)
     window.Designer().Scene().SelectNames({QStringLiteral("PartName")});
     window.Designer().InspectorAction()->setChecked(true);
     Save(&window, QStringLiteral("main-label-inspector"));
+    // A part sketch too small for its sizes: the inspector says so.
+    window.Designer().Scene().SelectNames({QStringLiteral("PartSketch")});
+    window.Designer().SetAttribute(QStringLiteral("ShowSizes"), QStringLiteral("True"), QString());
+    Save(&window, QStringLiteral("main-label-inspector-sketch"));
+    window.Designer().UndoStack().undo();
     window.Designer().InspectorAction()->setChecked(false);
     window.Designer().findChild<QWidget*>(QStringLiteral("cbShowData"))->setProperty("checked", true);
     Save(&window, QStringLiteral("main-label-data"));
@@ -162,6 +168,9 @@ int main(int argc, char** argv)
         TfrmPageSetup page(workspace.ParamTavka, 80, 50, &window);
         page.SetWorkspace(&workspace);
         Picture(&page, QStringLiteral("dialog-page-setup"));
+        // A template with a file of its own and no unsaved edits: OK writes it.
+        page.SetWrittenFile(workspace.ShablonFile());
+        Picture(&page, QStringLiteral("dialog-page-setup-writes"));
         // The person's catalogue with a stock edited into a number that is none.
         WriteTestFile(UserLabelStockFile(), "<LabelStocks><Stock Name=\"Лист 3 × 8\" LabelWidth=\"70\" LabelHeight=\"37\" "
                                             "Columns=\"1e10\"/></LabelStocks>");

@@ -551,6 +551,49 @@ TEST_F(PrintRunTest, WhatStopsAPrintAndWhatPrints)
     EXPECT_EQ(parts, QStringList({"Полка", "Дверь", "Бок"}));
 }
 
+// Objects outside the label: a batch run refuses (the objects named,
+// nothing written), a host's silent print in a running instance logs them
+// and prints as it always has, a person is told and nothing prints.
+TEST_F(PrintRunTest, ObjectsOutsideTheLabelStopABatchRunAndThePersonButNotAHost)
+{
+    struct Case
+    {
+        const char* Name;
+        bool Silent;
+        bool Interactive;
+        TTavkaWorkspace::TPrintRunResult Result;
+        bool Written;
+        bool Logged;
+        bool Said;
+    };
+    const Case cases[] = {
+        {"batch run", true, false, TTavkaWorkspace::prDataErrors, false, true, false},
+        {"a host's silent print", true, true, TTavkaWorkspace::prPrinted, true, true, false},
+        {"the person", false, true, TTavkaWorkspace::prDataErrors, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeLabel(QStringLiteral("[Деталь]"));
+        // 8 mm high from 35 mm down a 40 mm label: into the next one.
+        Workspace->Shablon().FindObject(QStringLiteral("Memo1"))->Top = MmToUnits(35);
+        LoadData(QStringLiteral("Деталь\r\nБок\r\nДно\r\n"));
+        QFile::remove(TProgramPaths::LogFilePath());
+        UI.Messages.clear();
+        const QString pdf = Path(QStringLiteral("outside %1.pdf").arg(QString::fromUtf8(c.Name)));
+        Workspace->FSilentMode = c.Silent;
+        Workspace->SetInteractive(c.Interactive);
+        Workspace->FExportPdfFile = c.Silent ? pdf : QString();
+        EXPECT_EQ(Workspace->ActionShowPreviewExecute(), c.Result);
+        EXPECT_EQ(QFile::exists(pdf), c.Written);
+        const QString log = QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath()));
+        EXPECT_EQ(log.contains(QStringLiteral("Найдены элементы выходящие за границы тавки:Memo1: Деталь")), c.Logged) << log.toStdString();
+        const QStringList errors = UI.Texts(TScriptedUserInterface::TMessage::Error);
+        EXPECT_EQ(errors.size() == 1 && errors.front().contains(QStringLiteral("Memo1")), c.Said);
+        EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Preview).isEmpty());
+    }
+    Workspace->SetInteractive(true);
+}
+
 TEST_F(PrintRunTest, BarcodesTooDenseForALabelPrinterAreAWarning)
 {
     // Thirty characters of Code 128 squeezed into 20 mm: modules of less

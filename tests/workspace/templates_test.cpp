@@ -382,6 +382,61 @@ TEST_F(TemplatesTest, AnOlderFormatFileIsNeverOverwritten)
     EXPECT_EQ(ReadTestFile(path), original);
 }
 
+// "Сохранить шаблон" proposes the template's own file, so that it is saved
+// in place without a question; another file that is there is replaced only
+// on "Да", else the dialog comes back with that name.
+TEST_F(TemplatesTest, SavingProposesTheTemplatesOwnFileAndAsksBeforeReplacingAnother)
+{
+    EXPECT_EQ(Workspace->ProposedShablonFile(), QString()) << "a new template has no file yet";
+    QDir().mkpath(Path(QStringLiteral("shop")));
+    const QString own = Path(QStringLiteral("shop/label.tv"));
+    const QString other = Path(QStringLiteral("shop/other.tv"));
+    ASSERT_TRUE(Workspace->SaveShablonToFile(own));
+    ASSERT_TRUE(Workspace->OpenShablonFile(own, true, true));
+    WriteTestFile(other, "the shop's other label");
+    Workspace->ParamTavka.dx = 4;
+
+    struct Step
+    {
+        const char* Name;
+        QStringList Chosen;   // the names given to the dialogs, in order
+        QList<bool> Replace;  // the answers to "replace it?"
+        bool Saved;
+        QStringList Proposed; // what each dialog proposed
+        int Questions;
+    };
+    const Step steps[] = {
+        {"in place", {own}, {}, true, {own}, 0},
+        {"another file, not replaced: the dialog again, then cancelled", {other, QString()}, {false}, false, {own, other}, 1},
+        {"another file, replaced", {other}, {true}, true, {own}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        UI.Messages.clear();
+        UI.ProposedFiles.clear();
+        UI.FileAnswers = step.Chosen;
+        UI.YesNoAnswers = step.Replace;
+        EXPECT_EQ(Workspace->ActionSaveShablonExecute(), step.Saved);
+        EXPECT_EQ(UI.ProposedFiles, step.Proposed);
+        const QStringList questions = UI.Texts(TScriptedUserInterface::TMessage::Question);
+        EXPECT_EQ(questions.size(), step.Questions);
+        for (const QString& question : questions)
+            EXPECT_EQ(question, QStringLiteral("Файл %1 уже существует. Заменить его?").arg(other));
+        if (!step.Saved) {
+            EXPECT_EQ(ReadTestFile(other), QByteArray("the shop's other label"));
+        }
+    }
+    EXPECT_EQ(Workspace->ShablonFile(), other);
+    ASSERT_TRUE(Workspace->OpenShablonFile(other, true, true));
+    EXPECT_DOUBLE_EQ(Workspace->ParamTavka.dx, 4);
+
+    // An older-format file is never written: its name as a .tv beside it.
+    const QString old = Path(QStringLiteral("shop/old.tsb"));
+    WriteTestFile(old, BuildTsb({TTsbItem{}}, TTsbPage{}));
+    ASSERT_TRUE(Workspace->OpenShablonFile(old, true, true));
+    EXPECT_EQ(Workspace->ProposedShablonFile(), Path(QStringLiteral("shop/old.tv")));
+}
+
 TEST_F(TemplatesTest, PicturesGoToThePicturesFolderOfTheDataFileWithoutOverwriting)
 {
     BuildTemplate();

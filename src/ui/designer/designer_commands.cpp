@@ -354,3 +354,24 @@ void TZOrderCommand::undo()
     }
     FDocument.NotifyChanged(FNames, true);
 }
+
+// ---- page setup ---------------------------------------------------------------------
+
+TPageSetupCommand::TPageSetupCommand(const QString& text, TPageSetupState before, TPageSetupState after, TApply apply)
+    : QUndoCommand(text)
+    , FBefore(std::move(before))
+    , FAfter(std::move(after))
+    , FApply(std::move(apply))
+{
+}
+
+void TPageSetupCommand::undo()
+{
+    FApply(FBefore, false, true);
+}
+
+void TPageSetupCommand::redo()
+{
+    FApply(FAfter, FFirst, false);
+    FFirst = false;
+}

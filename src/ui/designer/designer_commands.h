@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/templates/tavka_geometry.h"
 #include "layout/layout_objects.h"
 
 #include <QByteArray>
@@ -126,6 +127,32 @@ private:
     QStringList FNames;
     bool FFront;
     std::vector<std::pair<QString, int>> FBefore; // name, index
+};
+
+// The sheet and the label's size a page setup gives.
+struct TPageSetupState
+{
+    TParamTavka Param;
+    double LabelWidthMm = 0;
+    double LabelHeightMm = 0;
+};
+
+// A confirmed page setup. The command holds the setups before and after;
+// taking one (and writing it into the template file) is the designer's,
+// told whether it is the step's first time.
+class TPageSetupCommand : public QUndoCommand
+{
+public:
+    using TApply = std::function<void(const TPageSetupState& state, bool first, bool undo)>;
+    TPageSetupCommand(const QString& text, TPageSetupState before, TPageSetupState after, TApply apply);
+    void undo() override;
+    void redo() override;
+
+private:
+    TPageSetupState FBefore;
+    TPageSetupState FAfter;
+    TApply FApply;
+    bool FFirst = true;
 };
 
 // The attribute text of an object as the serializer writes it (empty when

@@ -116,7 +116,7 @@ void TDesignerWindow::InsertObject(TInsertTool tool, const QRectF& requested)
         break;
     case TInsertTool::PartSketch: {
         auto sketch = std::make_unique<TPartSketchView>();
-        sketch->UseStandardParameters();
+        sketch->UseParameters(ParameterNames());
         object = std::move(sketch);
         size = QSizeF(MmToUnits(40), MmToUnits(25));
         break;
@@ -125,10 +125,25 @@ void TDesignerWindow::InsertObject(TInsertTool tool, const QRectF& requested)
         return;
     }
     QRectF rect = requested;
-    if (rect.width() < 1 && rect.height() < 1)
+    const bool clicked = rect.width() < 1 && rect.height() < 1;
+    if (clicked)
         rect.setSize(size);
     if (tool == TInsertTool::Line && rect.height() < rect.width())
         rect.setHeight(0);
+    // A sketch is wanted on the label: one drawn across its edge keeps the
+    // part inside, one placed by a click shrinks to fit and moves in.
+    if (tool == TInsertTool::PartSketch) {
+        const QRectF label(0, 0, FDocument->Page()->Width, FDocument->Page()->Height);
+        const QRectF drawn = rect.intersected(label);
+        if (!clicked && drawn.width() >= MmToUnits(5) && drawn.height() >= MmToUnits(5)) {
+            rect = drawn;
+        } else {
+            const double scale = std::min({1.0, label.width() / size.width(), label.height() / size.height()});
+            rect.setSize(size * scale);
+            rect.moveLeft(std::clamp(rect.left(), 0.0, label.width() - rect.width()));
+            rect.moveTop(std::clamp(rect.top(), 0.0, label.height() - rect.height()));
+        }
+    }
     object->Name = UniqueName(BaseNameOf(object->Kind()));
     object->Left = rect.left();
     object->Top = rect.top();

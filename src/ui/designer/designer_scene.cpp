@@ -122,6 +122,13 @@ void TDesignerScene::SetDataResolver(TVariableResolver resolver)
     update();
 }
 
+TSketchData TDesignerScene::SketchDataOf(const TPartSketchView& sketch)
+{
+    if (!FDataResolver)
+        return SampleSketch();
+    return EvaluateSketch(sketch, [this](const QString& expression) { return FContext.TextTemplate(expression).Expand(FDataResolver); });
+}
+
 void TDesignerScene::Rebuild()
 {
     const QStringList selected = SelectedNames();

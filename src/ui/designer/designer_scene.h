@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/part_sketch.h"
 #include "layout/renderer.h"
 
 #include <QGraphicsItem>
@@ -76,6 +77,9 @@ public:
     void SetDataResolver(layout::TVariableResolver resolver);
     bool ShowsData() const { return static_cast<bool>(FDataResolver); }
     layout::TRenderContext& Context() { return FContext; }
+    // The values a part sketch shows on the page: the record's, or the
+    // sample part while names are shown.
+    layout::TSketchData SketchDataOf(const layout::TPartSketchView& sketch);
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;

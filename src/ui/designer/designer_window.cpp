@@ -9,6 +9,7 @@
 #include "designer_icons.h"
 #include "designer_scene.h"
 #include "object_inspector.h"
+#include "page_setup_dialog.h"
 #include "parameter_panel.h"
 #include "ruler.h"
 #include "ui/dialogs/message_service.h"
@@ -154,6 +155,12 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
         RefreshStatus();
     });
     connect(FUndo, &QUndoStack::cleanChanged, this, [this](bool clean) { emit ModifiedChanged(!clean); });
+    connect(FUndo, &QUndoStack::indexChanged, this, [this] {
+        if (FCleanAfterStep) {
+            FCleanAfterStep = false;
+            FUndo->setClean();
+        }
+    });
     connect(FParams, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { SelectByParameterName(item->text()); });
 
     connect(&workspace, &TTavkaWorkspace::DesignerReloadRequested, this, &TDesignerWindow::ReloadFromWorkspace);
@@ -645,18 +652,44 @@ void TDesignerWindow::ReloadFromWorkspace()
     emit ModifiedChanged(false);
 }
 
-void TDesignerWindow::PageChanged(bool saved)
+void TDesignerWindow::EditPage()
 {
+    CommitEdits();
+    // The page setup is saved into the template file at once, but never
+    // together with design edits the person has not saved: those and the
+    // new page wait for the person's own save (or "Нет").
+    const QString written = Modified() ? QString() : FWorkspace.PageSetupFile();
+    TPageSetupState before{FWorkspace.ParamTavka, 0, 0};
+    if (const TReportPage* label = FDocument->Page()) {
+        before.LabelWidthMm = label->PaperWidth;
+        before.LabelHeightMm = label->PaperHeight;
+    }
+    const std::optional<TPageSetupState> after = TfrmPageSetup::EdipPage(FWorkspace, &FWindow, written);
+    if (after)
+        FUndo->push(new TPageSetupCommand(_("Параметры страницы"), before, *after,
+                                          [this](const TPageSetupState& state, bool first, bool undo) {
+                                              TakePageSetup(state, first, undo);
+                                          }));
+}
+
+void TDesignerWindow::TakePageSetup(const TPageSetupState& state, bool first, bool undo)
+{
+    // Called before the undo history moves: clean means the file holds the
+    // label as it stands, so writing the step into it loses nothing.
+    // (An older-format file is written only the first time, under a new
+    // name the person gives.)
+    const bool write = FUndo->isClean() && (first || !FWorkspace.PageSetupFile().isEmpty());
+    const bool written = FWorkspace.ApplyPageSetup(state.Param, state.LabelWidthMm, state.LabelHeightMm, write);
     FScene->Rebuild();
     RefreshVariables();
     SelectionChanged();
-    if (saved) {
-        FUndo->setClean();
+    FCleanAfterStep = written;
+    if (written) {
         // Written at once: said, since no save question will come for it.
+        const QString file = QFileInfo(ShablonFile()).fileName();
         FStatus->setText(FStatus->text() + QStringLiteral("   ") +
-                         _("Параметры страницы записаны в шаблон %s", {QFileInfo(ShablonFile()).fileName()}));
-    } else {
-        FUndo->resetClean();
+                         (undo ? _("Прежние параметры страницы записаны в шаблон %s", {file})
+                               : _("Параметры страницы записаны в шаблон %s", {file})));
     }
 }
 
@@ -679,6 +712,8 @@ void TDesignerWindow::RefreshVariables()
     } else {
         FScene->SetDataResolver({});
     }
+    // A sketch's sizes may fit with one record's values and not another's.
+    FInspector->RefreshNote();
 }
 
 void TDesignerWindow::DocumentChanged(const QStringList& names, bool structure)

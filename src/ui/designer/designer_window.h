@@ -21,6 +21,7 @@ class TfrmMainTavka;
 class TObjectInspector;
 class TOprionProgram;
 class TParameterPanel;
+struct TPageSetupState;
 class TRuler;
 class TTavkaWorkspace;
 
@@ -77,10 +78,11 @@ public:
     void CommitEdits();
     // The template was replaced: shown anew, with a fresh undo history.
     void ReloadFromWorkspace();
-    // The page setup changed the label's sheet: shown anew, the undo
-    // history kept; saved says whether the template file was written with
-    // it (else the label counts as changed).
-    void PageChanged(bool saved);
+    // "Параметры страницы": the dialog, then the setup confirmed taken as
+    // an undoable step. It is written into the template file at once when
+    // the label has no other unsaved edits (the dialog says so first), and
+    // so are its undo and redo while that holds.
+    void EditPage();
 
     // ---- edits (each one undoable) -------------------------------------------
     void InsertObject(TInsertTool tool, const QRectF& rect);
@@ -119,6 +121,7 @@ private:
     void RefreshVariables();
     void ShowContextMenu(const QPoint& globalPos);
     QString UniqueName(const QString& base) const;
+    void TakePageSetup(const TPageSetupState& state, bool first, bool undo);
     std::vector<layout::TLayoutObject*> SelectedObjects() const;
 
     TTavkaWorkspace& FWorkspace;
@@ -145,4 +148,7 @@ private:
     QComboBox* FFontSize = nullptr;
     QLabel* FStatus = nullptr;
     bool FUpdatingControls = false;
+    // A page setup step wrote the template file: the undo history counts
+    // as saved where the step leaves it.
+    bool FCleanAfterStep = false;
 };

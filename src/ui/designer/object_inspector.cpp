@@ -9,6 +9,7 @@
 #include "layout/document_limits.h"
 #include "layout/layout_values.h"
 #include "layout/part_sketch.h"
+#include "layout/part_sketch_paint.h"
 #include "layout/units.h"
 #include "ui/dialogs/decimal_spin_box.h"
 
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -97,6 +99,14 @@ TObjectInspector::TObjectInspector(TDesignerWindow& designer, QWidget* parent)
     FTree->setColumnWidth(0, 150);
     FTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(FTree, 1);
+    FNote = new QLabel(this);
+    FNote->setObjectName(QStringLiteral("InspectorNote"));
+    FNote->setWordWrap(true);
+    // The note wraps in the inspector's width and never widens it.
+    FNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FNote->setStyleSheet(QStringLiteral("color: #8a4b00"));
+    FNote->hide();
+    layout->addWidget(FNote);
     connect(FObjects, &QComboBox::activated, this, [this](int index) {
         if (FFilling || index < 0)
             return;
@@ -182,6 +192,7 @@ void TObjectInspector::Refresh()
         if (TLayoutObject* object = FDesigner.Document().Find(name))
             objects.push_back(object);
     }
+    RefreshNote();
     if (objects.empty()) {
         ShowLabel();
         FFilling = false;
@@ -387,6 +398,29 @@ void TObjectInspector::Refresh()
     FTree->expandAll();
     FitCaptionColumn();
     FFilling = false;
+}
+
+void TObjectInspector::RefreshNote()
+{
+    // A part sketch that leaves out its sizes for want of room: said, or
+    // the person would take them for switched off.
+    QString note;
+    const QStringList selected = FDesigner.Scene().SelectedNames();
+    const TLayoutObject* object = selected.size() == 1 ? FDesigner.Document().Find(selected.front()) : nullptr;
+    if (object && object->Kind() == TObjectKind::PartSketch) {
+        const auto& sketch = static_cast<const TPartSketchView&>(*object);
+        const TSketchSizesShown shown =
+            SketchSizesShown(sketch, FDesigner.Scene().SketchDataOf(sketch), FDesigner.Scene().Context());
+        if (!shown.Length || !shown.Width) {
+            const QString which = !shown.Length && !shown.Width ? _("длина и ширина")
+                                  : !shown.Length               ? _("длина")
+                                                                : _("ширина");
+            note = _("Размеры не показаны (%s): им не хватает места на эскизе. Увеличьте эскиз или уменьшите шрифт.", {which});
+        }
+    }
+    FNote->setText(note);
+    FNote->setAccessibleName(note);
+    FNote->setVisible(!note.isEmpty());
 }
 
 void TObjectInspector::FitCaptionColumn()

@@ -24,6 +24,10 @@ public:
     void Refresh();
     QTreeWidget* Tree() const { return FTree; }
     QComboBox* ObjectList() const { return FObjects; }
+    // What the selection does not show and why (a part sketch's sizes
+    // without room); hidden when there is nothing to say.
+    class QLabel* Note() const { return FNote; }
+    void RefreshNote();
     // The editor of an attribute (for tests and keyboard users).
     QWidget* EditorOf(const QString& attribute) const;
 
@@ -35,5 +39,6 @@ private:
     TDesignerWindow& FDesigner;
     QComboBox* FObjects = nullptr;
     QTreeWidget* FTree = nullptr;
+    class QLabel* FNote = nullptr;
     bool FFilling = false;
 };

@@ -13,6 +13,8 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -211,6 +213,13 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     gapGrid->setRowStretch(2, 1);
     bottom->addWidget(gapBox);
     layout->addLayout(bottom);
+
+    FWriteNote = new QLabel(this);
+    FWriteNote->setObjectName(QStringLiteral("PageSetupWriteNote"));
+    FWriteNote->setWordWrap(true);
+    FWriteNote->setMaximumWidth(520);
+    FWriteNote->hide();
+    layout->addWidget(FWriteNote);
 
     AddDialogButtons(this, layout, QStringLiteral("OK"));
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -462,7 +471,19 @@ QStringList TfrmPageSetup::ObjectsOutside(double widthMm, double heightMm) const
     return names;
 }
 
-TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidget* parent, bool saveFile)
+void TfrmPageSetup::SetWrittenFile(const QString& file)
+{
+    // Said before OK: the file on disk changes at once, not at the next save.
+    const QString text = file.isEmpty() ? QString()
+                                        : _("По OK параметры страницы сразу запишутся в файл шаблона %s (Ctrl+Z в окне тавки вернёт прежние).",
+                                            {QFileInfo(file).fileName()});
+    FWriteNote->setText(text);
+    FWriteNote->setAccessibleName(text);
+    FWriteNote->setToolTip(QDir::toNativeSeparators(file));
+    FWriteNote->setVisible(!text.isEmpty());
+}
+
+std::optional<TPageSetupState> TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidget* parent, const QString& writtenTo)
 {
     const layout::TReportPage* label = workspace.Shablon().FirstReportPage();
     // The size the person gave (the page's width in whole layout units is
@@ -471,9 +492,8 @@ TfrmPageSetup::TResult TfrmPageSetup::EdipPage(TTavkaWorkspace& workspace, QWidg
     const double height = label ? label->PaperHeight : 0;
     TfrmPageSetup dialog(workspace.ParamTavka, width, height, parent);
     dialog.SetWorkspace(&workspace);
+    dialog.SetWrittenFile(writtenTo);
     if (dialog.exec() != QDialog::Accepted)
-        return psCancelled;
-    return workspace.ApplyPageSetup(dialog.Model().Accept(), dialog.Model().LabelWidthMm(), dialog.Model().LabelHeightMm(), saveFile)
-               ? psSaved
-               : psApplied;
+        return std::nullopt;
+    return TPageSetupState{dialog.Model().Accept(), dialog.Model().LabelWidthMm(), dialog.Model().LabelHeightMm()};
 }

@@ -2,8 +2,11 @@
 
 #include "domain/templates/label_stocks.h"
 #include "domain/templates/page_setup.h"
+#include "designer_commands.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -20,14 +23,14 @@ class TfrmPageSetup : public QDialog
 public:
     TfrmPageSetup(const TParamTavka& current, double labelWidthMm, double labelHeightMm, QWidget* parent = nullptr);
 
-    enum TResult {
-        psCancelled,
-        psApplied, // taken; the template has no file to save it in
-        psSaved,   // taken and the template file written
-    };
-    // Shows the dialog for the workspace's template; on OK the geometry is
-    // taken, and the template file saved when there is one and saveFile.
-    static TResult EdipPage(TTavkaWorkspace& workspace, QWidget* parent = nullptr, bool saveFile = true);
+    // Shows the dialog for the workspace's template: the page setup
+    // confirmed, nothing when cancelled. writtenTo names the template file
+    // OK will write the setup into (said in the dialog; empty: none).
+    static std::optional<TPageSetupState> EdipPage(TTavkaWorkspace& workspace, QWidget* parent = nullptr,
+                                                   const QString& writtenTo = QString());
+    // Says that OK writes the page setup into this template file.
+    void SetWrittenFile(const QString& file);
+    class QLabel* WriteNote() const { return FWriteNote; }
 
     const TPageSetupModel& Model() const { return FModel; }
     // The calibration of printers is offered when the dialog knows the
@@ -76,4 +79,5 @@ private:
     QLineEdit* FLabelHeight = nullptr;
     QLineEdit* FDx = nullptr;
     QLineEdit* FDy = nullptr;
+    QLabel* FWriteNote = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "domain/files/localization.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -73,6 +74,20 @@ QString ChooseFileName(const TFileDialogRequest& request, bool save, QWidget* pa
     }
     if (!proposedName.isEmpty())
         dialog.selectFile(proposedName);
+    if (save && !request.ProposedFile.isEmpty()) {
+        // The proposed file's own folder and name, under the filter of its
+        // kind, so that Enter saves it where it is.
+        const QFileInfo proposed(request.ProposedFile);
+        for (const QString& filter : dialog.nameFilters()) {
+            if (FilterPatterns(filter).contains(QStringLiteral("*.") + proposed.suffix(), Qt::CaseInsensitive)) {
+                dialog.selectNameFilter(filter);
+                dialog.setDefaultSuffix(suffixOf(filter));
+                break;
+            }
+        }
+        dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().front();

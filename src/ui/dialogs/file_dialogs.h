@@ -11,7 +11,8 @@ class QWidget;
 // translated filter and default extension. Opening offers every kind of
 // the request at once first; saving gives a typed name the extension of
 // the filter chosen. Empty when the person cancelled. The save dialog does
-// not ask before replacing a file.
+// not ask before replacing a file; it opens on the request's proposed file
+// when there is one.
 QString GetOpenFileName(TTypeFile kind, QWidget* parent = nullptr);
 QString GetSaveFileName(TTypeFile kind, QWidget* parent = nullptr, const QString& proposedName = QString());
 

@@ -158,15 +158,7 @@ void TfrmMainTavka::CreateActions()
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         workspace.ImportParameterArchive(path);
     });
-    on("ActionEditPage", [this, &workspace] {
-        FDesigner->CommitEdits();
-        // The page setup is saved into the template file at once, but
-        // never together with design edits the person has not saved: those
-        // and the new page wait for the person's own save (or "Нет").
-        const TfrmPageSetup::TResult result = TfrmPageSetup::EdipPage(workspace, this, !FDesigner->Modified());
-        if (result != TfrmPageSetup::psCancelled)
-            FDesigner->PageChanged(result == TfrmPageSetup::psSaved);
-    });
+    on("ActionEditPage", [this] { FDesigner->EditPage(); });
 }
 
 void TfrmMainTavka::CreateMainToolbar()
