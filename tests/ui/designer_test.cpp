@@ -2,6 +2,7 @@
 
 #include "support/qt_print.h"
 #include "support/tools.h"
+#include "ui/designer/calibration_dialog.h"
 #include "ui/designer/designer_commands.h"
 #include "ui/designer/designer_scene.h"
 #include "ui/designer/designer_window.h"
@@ -17,6 +18,7 @@
 #include "domain/files/program_options.h"
 #include "domain/templates/label_stocks.h"
 #include "layout/report_output.h"
+#include "layout/test_sheet.h"
 #include "layout/units.h"
 
 #include <QAction>
@@ -35,7 +37,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUndoStack>
+
+#include <cups/cups.h>
 
 using namespace layout;
 
@@ -743,4 +749,37 @@ TEST_F(TDesignerTest, APageSetupComesFromTheStockCatalogue)
     ASSERT_NE(problems, nullptr);
     EXPECT_TRUE(problems->text().contains(QStringLiteral("«Испорченная»")) && problems->text().contains(QStringLiteral("Columns: «1e10»")))
         << problems->text().toStdString();
+}
+
+// Without any printer the calibration still gives its test sheet: as a
+// PDF to print elsewhere, at the page setup's paper (a roll's label
+// exactly).
+TEST_F(TDesignerTest, WithoutAnyPrinterTheTestSheetGoesToAPdf)
+{
+    // A print system that cannot be reached has no printers.
+    cupsSetServer("/nonexistent/tavka-no-printers.sock");
+    const auto restore = qScopeGuard([] {
+        cupsSetServer(nullptr);
+        TPrinterService::Forget();
+    });
+    TPrinterService::Forget();
+    ASSERT_TRUE(TPrinterService::Printers().isEmpty()) << TPrinterService::Printers().join(u',').toStdString();
+    TTestSheet sheet;
+    sheet.Sheet.PaperSize = 256;
+    sheet.Sheet.Width = 58;
+    sheet.Sheet.Height = 40;
+    sheet.LabelWidth = 58;
+    sheet.LabelHeight = 40;
+    TCalibrationDialog dialog(Workspace(), sheet, Window.get());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("btnPrintTestSheet"))->isEnabled());
+    auto* pdf = dialog.findChild<QPushButton*>(QStringLiteral("btnTestSheetPdf"));
+    ASSERT_NE(pdf, nullptr);
+    ASSERT_TRUE(pdf->isEnabled());
+    const QString path = Path(QStringLiteral("test-sheet.pdf"));
+    Answer(ChooseFile(path));
+    pdf->click();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("CalibrationStatus"))->text().contains(path));
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+164\\.4\\d* x 113\\.3[89]\\d* pts")))) << info.toStdString();
 }
