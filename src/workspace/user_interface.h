@@ -36,6 +36,9 @@ public:
     virtual void MsgBox(const QString& text) = 0;
     // Yes/No question; true on "Да".
     virtual bool MsgDlgYesNo(const QString& text) = 0;
+    // The same where "Да" loses something: "Нет" is offered as the default
+    // answer. Nobody to ask: as MsgDlgYesNo.
+    virtual bool MsgDlgYesNoDefaultNo(const QString& text) { return MsgDlgYesNo(text); }
     // A file to open or to save to; empty when the person cancelled.
     virtual QString OpenFileName(const TFileDialogRequest& request) = 0;
     virtual QString SaveFileName(const TFileDialogRequest& request) = 0;

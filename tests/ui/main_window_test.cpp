@@ -255,3 +255,33 @@ TEST_F(TMainWindowTest, TheInspectorShowsAndANewTemplateIsMadeInTheLabelWindow)
     Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
     EXPECT_EQ(during, TfrmMainTavka::wwLabel);
 }
+
+// "Новый шаблон" asks whether to load the standard parameters; with records
+// in the table (which they replace) Enter answers "Нет", on an empty table
+// "Да".
+TEST_F(TMainWindowTest, ANewTemplateOffersNoWhenTheTableHoldsRecords)
+{
+    struct Case
+    {
+        bool Records;
+        const char* Focused; // the button Enter presses
+        int RecordsAfter;
+    };
+    const Case cases[] = {{true, "TaskDialogButton7", 40}, {false, "TaskDialogButton6", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Records ? "records" : "empty");
+        if (c.Records)
+            LoadExample();
+        else
+            Workspace().ClearData();
+        QString focused;
+        Answer([&focused](QWidget* dialog) {
+            ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isAncestorOf(QApplication::focusWidget()); }, 5000));
+            focused = QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
+        EXPECT_EQ(focused, QString::fromLatin1(c.Focused));
+        EXPECT_EQ(Workspace().Table().RecordCount(), c.RecordsAfter);
+    }
+}
