@@ -135,10 +135,17 @@ TEST_F(TMainWindowTest, LanguageMenuStoresTheChoiceAndAsksToRestart)
     QAction* english = Window->findChild<QAction*>(QStringLiteral("Language_en"));
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(english->text(), QStringLiteral("English"));
-    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    // The notice speaks the language chosen, its title and button too.
+    QStringList notice;
+    Answer([&notice](QWidget* dialog) {
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("TaskDialogButton1"));
+        notice = QStringList{dialog->windowTitle(), button ? button->text() : QString()};
+        Press(dialog, 1);
+    });
     Answer([](QWidget* dialog) { Press(dialog, 7); });
     english->trigger();
-    EXPECT_EQ(Seen, QStringList({"Для применения настроек перезапустите приложение", "Закрыть программу?"}));
+    EXPECT_EQ(Seen, QStringList({"Restart the program to apply the settings", "Закрыть программу?"}));
+    EXPECT_EQ(notice, QStringList({"Information", "OK"}));
     EXPECT_TRUE(QString::fromUtf8(ReadTestFile(Workspace().OptionProgram().GetTavkaFileSettings())).contains(QStringLiteral("<Language>en</Language>")));
 }
 

@@ -136,6 +136,16 @@ int TDialogs::MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlg
     return ShowMessage(MessageConfig(message, type, buttons, defaultButton));
 }
 
+void TDialogs::MsgBoxIn(const QString& languageCode, const QString& message)
+{
+    const auto said = [&languageCode](const QString& text) { return TLocalization::TranslatedIn(languageCode, text); };
+    TTaskDialogConfig config = MessageConfig(said(message), mtInformation, {mbOK}, mbOK);
+    config.WindowTitle = said(QStringLiteral("Информация"));
+    for (TTaskDialogButton& button : config.Buttons)
+        button.Caption = said(QString::fromUtf8(kButtons[mbOK].Caption));
+    ShowMessage(config);
+}
+
 void TDialogs::ErrBox(const QString& message)
 {
     MessageDlg(message, mtError, {mbOK});

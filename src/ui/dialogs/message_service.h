@@ -48,6 +48,10 @@ public:
     // With that button as the default one (Enter presses it).
     static int MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlgButtons& buttons,
                           TMsgDlgBtn defaultButton);
+    // An information box in another interface language than the one
+    // running: its title, text and button from that language's catalog
+    // (the text given untranslated).
+    static void MsgBoxIn(const QString& languageCode, const QString& message);
 
     // Sets the button captions in the current interface language (at start
     // and after every change of language).

@@ -330,7 +330,8 @@ void TfrmMainTavka::ChooseLanguage(const QString& code)
     options.FCurrentLanguage = code;
     FDesigner->StoreChoices(options);
     FWorkspace->SaveParamTavka(options.GetTavkaFileSettings());
-    TDialogs::MsgBox(_("Для применения настроек перезапустите приложение"));
+    // Said in the language chosen: the one the person reads from now on.
+    TDialogs::MsgBoxIn(code, QStringLiteral("Для применения настроек перезапустите приложение"));
     close();
 }
 
