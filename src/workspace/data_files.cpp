@@ -236,7 +236,7 @@ void TTavkaWorkspace::AskStandartCuttingParam()
 
 void TTavkaWorkspace::ActionLoadDataFromFileExecute()
 {
-    const QString path = FUI.OpenFileName(GetParamByType(tfData));
+    const QString path = FUI.OpenFileName(GetOpenDataFileParam());
     if (!path.isEmpty())
         ReloadDataFile(path);
 }

@@ -21,6 +21,9 @@ struct TFileDialogRequest
 
 // The default extension and filter of a file kind.
 TFileDialogRequest GetParamByType(TTypeFile kind);
+// What "Загрузить из файла" opens: label data files, text files of that
+// form, spreadsheets and CSV files, every kind in its filter.
+TFileDialogRequest GetOpenDataFileParam();
 
 // Everything the workspace says to or asks of the person goes through this
 // interface. The main window answers with dialogs, batch mode with the log

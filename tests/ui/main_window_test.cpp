@@ -292,3 +292,22 @@ TEST_F(TMainWindowTest, ANewTemplateOffersNoWhenTheTableHoldsRecords)
         EXPECT_EQ(Workspace().Table().RecordCount(), c.RecordsAfter);
     }
 }
+
+// "Загрузить из файла" opens label data files, text files, spreadsheets
+// and CSV files: its filter lists every one of them.
+TEST_F(TMainWindowTest, LoadingADataFileListsEveryKindItOpens)
+{
+    QStringList filters;
+    Answer([&filters](QWidget* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        filters = chooser->nameFilters();
+        chooser->reject();
+    });
+    Window->Action(QStringLiteral("ActionLoadDataFromFile"))->trigger();
+    ASSERT_FALSE(filters.isEmpty());
+    for (const char* pattern : {"*.tav", "*.txt", "*.xlsx", "*.ods", "*.csv"}) {
+        EXPECT_TRUE(filters.front().contains(QString::fromLatin1(pattern))) << pattern << " in " << filters.front().toStdString();
+        EXPECT_EQ(filters.filter(QString::fromLatin1(pattern)).size(), 2) << pattern << ": all at once and on its own";
+    }
+}
