@@ -783,3 +783,27 @@ TEST_F(TDesignerTest, WithoutAnyPrinterTheTestSheetGoesToAPdf)
     const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+164\\.4\\d* x 113\\.3[89]\\d* pts")))) << info.toStdString();
 }
+
+// The stock field takes the focus with its name selected: a size typed
+// replaces the stock's name instead of adding to it.
+TEST_F(TDesignerTest, TheStockFieldSelectsItsTextWhenItTakesTheFocus)
+{
+    QFile::copy(QStringLiteral(TAVKA_SOURCE_DIR "/resources/LabelStocks.xml"), Program + QStringLiteral("LabelStocks.xml"));
+    std::vector<TLabelStock> stocks;
+    ASSERT_TRUE(ReadLabelStocks(Program + QStringLiteral("LabelStocks.xml"), stocks));
+    const auto roll = std::find_if(stocks.begin(), stocks.end(), [](const TLabelStock& s) { return s.Roll; });
+    ASSERT_NE(roll, stocks.end());
+    TPageSetupModel model(Workspace().ParamTavka, 80, 50);
+    model.ApplyStock(PageSetupOf(*roll));
+    TfrmPageSetup setup(model.Accept(), model.LabelWidthMm(), model.LabelHeightMm(), Window.get());
+    auto* field = setup.findChild<QComboBox*>(QStringLiteral("cbStocks"));
+    ASSERT_EQ(field->currentText(), roll->Title());
+    setup.open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setup));
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->lineEdit()->selectedText() == field->currentText(); }, 5000))
+        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
+        << ", selected: " << field->lineEdit()->selectedText().toStdString();
+    QTest::keyClicks(field, QStringLiteral("3x8"));
+    EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("3 × 8"));
+    setup.reject();
+}
