@@ -807,3 +807,31 @@ TEST_F(TDesignerTest, TheStockFieldSelectsItsTextWhenItTakesTheFocus)
     EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("3 × 8"));
     setup.reject();
 }
+
+// Whatever is selected (the label, a text, a barcode, a part sketch), the
+// inspector keeps its width and the label its place on the screen, so a
+// click lands where it was aimed.
+TEST_F(TDesignerTest, TheInspectorKeepsItsWidthWhateverIsSelected)
+{
+    Designer->InspectorAction()->setChecked(true);
+    Designer->InsertObject(TInsertTool::PartSketch, QRectF(MmToUnits(40), MmToUnits(30), MmToUnits(30), MmToUnits(15)));
+    Designer->InsertObject(TInsertTool::Barcode2D, QRectF(MmToUnits(5), MmToUnits(30), MmToUnits(12), MmToUnits(12)));
+    Designer->Scene().clearSelection();
+    QApplication::processEvents();
+    TDesignerView& view = Designer->View();
+    const auto labelOnScreen = [&view] { return view.mapToGlobal(view.mapFromScene(QPointF(0, 0))); };
+    const int width = Designer->Inspector().width();
+    const QPoint label = labelOnScreen();
+    QStringList names{QString()};
+    Workspace().Shablon().FirstReportPage()->ForEach([&names](const TLayoutObject& object) {
+        if (object.IsView())
+            names.append(object.Name);
+    });
+    ASSERT_GE(names.size(), 4);
+    for (const QString& name : names) {
+        Designer->Scene().SelectNames(name.isEmpty() ? QStringList() : QStringList{name});
+        QApplication::processEvents();
+        EXPECT_EQ(Designer->Inspector().width(), width) << name.toStdString();
+        EXPECT_EQ(labelOnScreen(), label) << name.toStdString();
+    }
+}

@@ -116,6 +116,9 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
     FStatus = new QLabel(canvas);
     FStatus->setObjectName(QStringLiteral("DesignerStatus"));
     FStatus->setContentsMargins(4, 2, 4, 2);
+    // A long status (a selected object's name) is cut, never widening the
+    // canvas: that would move the label under the mouse.
+    FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(FStatus, 2, 0, 1, 2);
 
     FInspector = new TObjectInspector(*this, splitter);

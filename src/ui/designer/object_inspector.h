@@ -30,10 +30,12 @@ public:
 private:
     void Commit(const QString& attribute, const QString& value, const QString& caption);
     void ShowLabel();
+    void MeasureCaptions();
     void FitCaptionColumn();
 
     TDesignerWindow& FDesigner;
     QComboBox* FObjects = nullptr;
     QTreeWidget* FTree = nullptr;
     bool FFilling = false;
+    int FCaptionWidth = 150;
 };
