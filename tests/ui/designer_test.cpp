@@ -835,3 +835,60 @@ TEST_F(TDesignerTest, TheInspectorKeepsItsWidthWhateverIsSelected)
         EXPECT_EQ(labelOnScreen(), label) << name.toStdString();
     }
 }
+
+// Tab leaves the canvas: on to the inspector (and through its editors),
+// Shift+Tab back to the parameter list; Ctrl+Tab walks the objects.
+TEST_F(TDesignerTest, TabGoesFromTheCanvasToTheInspectorAndTheParameterList)
+{
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Designer->InspectorAction()->setChecked(true);
+    TDesignerView& view = Designer->View();
+    TObjectInspector& inspector = Designer->Inspector();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    struct Case
+    {
+        const char* Keys;
+        Qt::KeyboardModifiers Modifiers;
+        QWidget* Expected;
+    };
+    const Case cases[] = {
+        {"Tab", Qt::NoModifier, inspector.ObjectList()},
+        {"Shift+Tab", Qt::ShiftModifier, &Designer->ParamsPanel()},
+    };
+    for (const Case& c : cases) {
+        view.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == &view; }, 5000));
+        Designer->Scene().SelectNames({QStringLiteral("OrderNumber")});
+        QTest::keyClick(&view, Qt::Key_Tab, c.Modifiers);
+        EXPECT_EQ(focused(), c.Expected) << c.Keys << ": the focus is on "
+                                         << (focused() ? focused()->objectName().toStdString() : "nothing");
+        EXPECT_EQ(Designer->Scene().SelectedNames(), QStringList{QStringLiteral("OrderNumber")}) << c.Keys;
+    }
+
+    // From the property list Tab goes to the first editor, then the next.
+    inspector.Tree()->setFocus();
+    QTest::keyClick(inspector.Tree(), Qt::Key_Tab);
+    QWidget* first = focused();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(inspector.Tree()->isAncestorOf(first) && first != inspector.Tree()->viewport())
+        << "the focus is on " << first->objectName().toStdString();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(focused() != first && inspector.Tree()->isAncestorOf(focused()));
+
+    // Ctrl+Tab: one object after another, the focus kept.
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == &view; }, 5000));
+    Designer->Scene().clearSelection();
+    QStringList walked;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&view, Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(Designer->Scene().SelectedNames().size(), 1);
+        walked.append(Designer->Scene().SelectedNames().front());
+        EXPECT_EQ(focused(), &view);
+    }
+    walked.removeDuplicates();
+    EXPECT_EQ(walked.size(), 3) << walked.join(u',').toStdString();
+    QTest::keyClick(&view, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Designer->Scene().SelectedNames().value(0), walked[1]) << "Ctrl+Shift+Tab goes back";
+}

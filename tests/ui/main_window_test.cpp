@@ -42,7 +42,7 @@ TEST_F(TMainWindowTest, MenusActionsAndShortcuts)
     const std::pair<const char*, const char*> actions[] = {
         {"ActionLoadDataFromFile", "Загрузить из файла"}, {"ActionClearAllData", "Удалить все"},
         {"ActionEditData", "Редактировать данные"},       {"ActionShowErrorData", "Проверить правильность данных"},
-        {"ActionCalcparams", "Вычисляемые параметры"},    {"ActionEditPage", "Параметры страницы"},
+        {"ActionCalcparams", "Вычисляемые параметры"},    {"ActionEditPage", "&Параметры страницы"},
         {"ActionShowPreview", "Предварительный просмотр"}, {"ActionSaveFullDataToArchive", "Экспорт параметров"},
     };
     for (const auto& [name, caption] : actions) {

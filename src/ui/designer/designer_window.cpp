@@ -36,6 +36,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -129,6 +130,11 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({242, 800, 340});
     layout->addWidget(splitter, 1);
+    // Tab goes from the parameter list to the label and on to the
+    // inspector, Shift+Tab back.
+    QWidget::setTabOrder(FParams, FView);
+    QWidget::setTabOrder(FView, FInspector->ObjectList());
+    QWidget::setTabOrder(FInspector->ObjectList(), FInspector->Tree());
 
     BuildActions();
     BuildToolbars(dock);

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <map>
@@ -424,4 +425,21 @@ void TObjectInspector::FitCaptionColumn()
 {
     // The captions are read whole in the column measured for all of them.
     FTree->setColumnWidth(0, FCaptionWidth);
+    // Tab goes from the property list through its editors, row by row
+    // (editors made later would otherwise come last in the window).
+    QWidget* previous = FTree;
+    for (QTreeWidgetItemIterator it(FTree); *it; ++it) {
+        QWidget* editor = FTree->itemWidget(*it, 1);
+        if (!editor)
+            continue;
+        QList<QWidget*> stops{editor};
+        if (!(editor->focusPolicy() & Qt::TabFocus))
+            stops = editor->findChildren<QWidget*>();
+        for (QWidget* stop : stops) {
+            if (stop->focusPolicy() & Qt::TabFocus) {
+                QWidget::setTabOrder(previous, stop);
+                previous = stop;
+            }
+        }
+    }
 }
