@@ -15,6 +15,7 @@
 #include <cctype>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -71,7 +72,23 @@ void CheckPageTree(QPDFObjectHandle node, const std::string& part, std::set<QPDF
     }
 }
 
-bool MergeWithQpdf(const std::vector<QByteArray>& parts, QIODevice& target, QString* error)
+bool HasBox(const TPageBoxes& boxes, size_t page)
+{
+    return page < boxes.size() && boxes[page].width() > 0 && boxes[page].height() > 0;
+}
+
+// A PDF number: fixed point, no exponent, no trailing zeros.
+QByteArray PdfNumber(double value)
+{
+    QByteArray text = QByteArray::number(value, 'f', 4);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text == "-0" ? QByteArray("0") : text;
+}
+
+bool MergeWithQpdf(const std::vector<QByteArray>& parts, QIODevice& target, QString* error, const TPageBoxes& boxes)
 {
     try {
         QPDF merged;
@@ -95,6 +112,19 @@ bool MergeWithQpdf(const std::vector<QByteArray>& parts, QIODevice& target, QStr
                     merged.getTrailer().replaceKey("/Info", merged.copyForeignObject(info));
             }
             inputs.push_back(std::move(input));
+        }
+        std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
+        for (size_t page = 0; page < all.size(); ++page) {
+            QPDFObjectHandle box = all[page].getObjectHandle().getKey("/MediaBox");
+            if (!HasBox(boxes, page) || !box.isArray() || box.getArrayNItems() != 4)
+                continue;
+            const double left = box.getArrayItem(0).getNumericValue();
+            const double top = box.getArrayItem(3).getNumericValue();
+            const QSizeF size = boxes[page];
+            all[page].getObjectHandle().replaceKey(
+                "/MediaBox", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                 QPDFObjectHandle::newReal(left, 4), QPDFObjectHandle::newReal(top - size.height(), 4),
+                                 QPDFObjectHandle::newReal(left + size.width(), 4), QPDFObjectHandle::newReal(top, 4)}));
         }
         TDevicePipeline pipeline(target);
         QPDFWriter writer(merged);
@@ -385,9 +415,33 @@ bool AppendRenumbered(QByteArray& out, QByteArrayView object, const std::functio
     return true;
 }
 
+// A page object of Qt's writer with the box of the size given: its left
+// and top edges stay. Empty when it has no box of four numbers.
+QByteArray WithPageBox(QByteArrayView object, const QSizeF& size)
+{
+    const QByteArrayView head = object.first(StreamKeyword(object));
+    const qsizetype key = head.indexOf("/MediaBox");
+    const qsizetype open = key < 0 ? -1 : head.indexOf('[', key);
+    const qsizetype close = open < 0 ? -1 : head.indexOf(']', open);
+    if (close < 0)
+        return QByteArray();
+    const QList<QByteArray> numbers = head.sliced(open + 1, close - open - 1).toByteArray().simplified().split(' ');
+    bool leftOk = false;
+    bool topOk = false;
+    const double left = numbers.value(0).toDouble(&leftOk);
+    const double top = numbers.value(3).toDouble(&topOk);
+    if (numbers.size() != 4 || !leftOk || !topOk)
+        return QByteArray();
+    QByteArray fixed = object.first(open + 1).toByteArray();
+    fixed += PdfNumber(left) + ' ' + PdfNumber(top - size.height()) + ' ' + PdfNumber(left + size.width()) + ' ' +
+             PdfNumber(top);
+    fixed += object.sliced(close).toByteArray();
+    return fixed;
+}
+
 } // namespace
 
-bool JoinOwnPdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target)
+bool JoinOwnPdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target, const TPageBoxes& boxes)
 {
     if (parts.empty())
         return false;
@@ -418,9 +472,17 @@ bool JoinOwnPdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target
     // The parts' bytes, a little more for longer numbers, and the table.
     out.reserve(bytes + bytes / 64 + 20 * static_cast<qsizetype>(size) + 4096);
     out += first.Head();
+    size_t firstPage = 0; // the part's first page in the joined document
     for (size_t p = 0; p < inputs.size(); ++p) {
         const TOwnPdf& input = inputs[p];
         const int base = bases[p];
+        // The page objects that get a box of their exact size.
+        std::map<int, QSizeF> resized;
+        for (size_t kid = 0; kid < input.FKids.size(); ++kid) {
+            if (HasBox(boxes, firstPage + kid))
+                resized[input.FKids[kid]] = boxes[firstPage + kid];
+        }
+        firstPage += input.FKids.size();
         // Later parts hang their pages into the first part's tree.
         auto number = [&](int n) {
             if (n <= 0 || n >= input.Size())
@@ -436,11 +498,20 @@ bool JoinOwnPdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target
                 for (int kid : kids)
                     out += QByteArray::number(kid) + " 0 R\n";
                 out += "]\n/Count " + QByteArray::number(static_cast<qsizetype>(kids.size())) + "\n>>\nendobj\n";
-            } else if (p == 0) {
-                out += input.Object(n);
-            } else if (!AppendRenumbered(out, input.Object(n), number)) {
-                return false;
+                continue;
             }
+            QByteArrayView object = input.Object(n);
+            QByteArray boxed;
+            if (const auto exact = resized.find(n); exact != resized.end()) {
+                boxed = WithPageBox(object, exact->second);
+                if (boxed.isEmpty())
+                    return false;
+                object = boxed;
+            }
+            if (p == 0)
+                out += object;
+            else if (!AppendRenumbered(out, object, number))
+                return false;
         }
     }
     const qint64 xref = start + out.size();
@@ -458,9 +529,9 @@ bool JoinOwnPdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target
     return target.write(out) == out.size();
 }
 
-bool MergePdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target, QString* error)
+bool MergePdfDocuments(const std::vector<QByteArray>& parts, QIODevice& target, QString* error, const TPageBoxes& boxes)
 {
-    return JoinOwnPdfDocuments(parts, target) || MergeWithQpdf(parts, target, error);
+    return JoinOwnPdfDocuments(parts, target, boxes) || MergeWithQpdf(parts, target, error, boxes);
 }
 
 bool MergePdfFiles(const QStringList& parts, QIODevice& target, QString* error)

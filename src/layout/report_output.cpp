@@ -55,6 +55,23 @@ QPageLayout PageLayoutOf(const TPreparedReport& report, int page)
                        QPageLayout::Millimeter);
 }
 
+// The exact size in points of every page on a paper of its own size (a
+// roll's label): Qt's writer gives those whole points. Standard papers keep
+// the size their name gives. Empty when no page needs it.
+TPageBoxes ExactPageBoxes(const TPreparedReport& report)
+{
+    TPageBoxes boxes;
+    for (int page = 0; page < report.PageCount(); ++page) {
+        const TReportPage& paper = report.Layout(report.Page(page).Item).Page();
+        const bool custom = paper.PaperSize == 256 || QPageSize::id(paper.PaperSize) == QPageSize::Custom;
+        if (!custom)
+            continue;
+        boxes.resize(static_cast<size_t>(report.PageCount()));
+        boxes[static_cast<size_t>(page)] = PagePaperSize(report, page) * (72.0 / 25.4);
+    }
+    return boxes;
+}
+
 void Fail(TOutputResult& result, TOutputFailure failure, const QString& target, const QString& detail,
           const QString& english)
 {
@@ -332,20 +349,31 @@ TOutputResult WritePdf(const TPreparedReport& report, const QString& path, const
     if (!OpenOutput(file, result))
         return result;
     const int parts = PdfPartCount(report.PageCount());
-    if (parts == 1) {
+    const TPageBoxes boxes = ExactPageBoxes(report);
+    if (parts == 1 && boxes.empty()) {
         if (!WritePdfPages(file, report, title, 0, report.PageCount(), progress, result, calibration, driverDpi)) {
             Fail(result, TOutputFailure::CannotWrite, path, file.errorString(), QStringLiteral("cannot write %1").arg(path));
             return result;
         }
     } else {
+        // In parts, or with pages whose boxes get their exact size: through
+        // memory and the join.
         std::vector<QByteArray> documents;
-        if (!WritePdfParts(report, title, parts, progress, documents, result, calibration, driverDpi)) {
+        if (parts == 1) {
+            documents.emplace_back();
+            QBuffer buffer(&documents.front());
+            buffer.open(QIODevice::WriteOnly);
+            if (!WritePdfPages(buffer, report, title, 0, report.PageCount(), progress, result, calibration, driverDpi)) {
+                Fail(result, TOutputFailure::PaintFailed, path, QString(), QStringLiteral("cannot paint %1").arg(path));
+                return result;
+            }
+        } else if (!WritePdfParts(report, title, parts, progress, documents, result, calibration, driverDpi)) {
             result.Ok = false;
             return result;
         }
         if (!result.Cancelled) {
             QString error;
-            if (!MergePdfDocuments(documents, file, &error)) {
+            if (!MergePdfDocuments(documents, file, &error, boxes)) {
                 Fail(result, TOutputFailure::CannotWrite, path, error, QStringLiteral("cannot write %1: %2").arg(path, error));
                 return result;
             }

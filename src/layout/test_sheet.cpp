@@ -1,13 +1,16 @@
 #include "test_sheet.h"
 
 #include "cups_job.h"
+#include "pdf_merge.h"
 #include "units.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -101,8 +104,20 @@ void PaintTestSheet(QPainter& painter, const TTestSheet& sheet)
 TOutputResult WriteTestSheet(const TTestSheet& sheet, const QString& path, const TPrintCalibration& calibration)
 {
     TOutputResult result;
+    const auto fail = [&result, &path](const QString& detail) {
+        result.Ok = false;
+        result.Failure = TOutputFailure::CannotWrite;
+        result.Target = path;
+        result.Detail = detail;
+        result.Error = detail.isEmpty() ? QStringLiteral("cannot write %1").arg(path)
+                                        : QStringLiteral("cannot write %1: %2").arg(path, detail);
+        return result;
+    };
     const QSizeF paper = SheetPaperSize(sheet.Sheet);
-    QPdfWriter writer(path);
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("Tavka"));
     writer.setTitle(QStringLiteral("Tavka test sheet"));
     const bool landscape = paper.width() > paper.height();
@@ -111,19 +126,27 @@ TOutputResult WriteTestSheet(const TTestSheet& sheet, const QString& path, const
                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
                                      QPageLayout::Millimeter));
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        result.Ok = false;
-        result.Failure = TOutputFailure::CannotWrite;
-        result.Target = path;
-        result.Error = QStringLiteral("cannot write %1").arg(path);
-        return result;
-    }
+    if (!painter.begin(&writer))
+        return fail(QString());
     const double perMm = writer.resolution() / 25.4;
     painter.scale(perMm, perMm);
     painter.translate(calibration.OffsetX, calibration.OffsetY);
     painter.scale(calibration.ScaleX / 100.0, calibration.ScaleY / 100.0);
     PaintTestSheet(painter, sheet);
-    painter.end();
+    if (!painter.end())
+        return fail(QString());
+    // A paper of its own size (a roll's label) gets its exact box: Qt's
+    // writer gives whole points.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const QPageSize::PageSizeId id = sheet.Sheet.PaperSize == 256 ? QPageSize::Custom : QPageSize::id(sheet.Sheet.PaperSize);
+    QString error;
+    if (id == QPageSize::Custom ? !MergePdfDocuments({document}, file, &error, {paper * (72.0 / 25.4)})
+                                : file.write(document) != document.size())
+        return fail(error.isEmpty() ? file.errorString() : error);
+    if (!file.commit())
+        return fail(file.errorString());
     result.Files.append(path);
     return result;
 }

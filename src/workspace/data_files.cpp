@@ -227,7 +227,8 @@ void TTavkaWorkspace::AskStandartCuttingParam()
     QString question = _("Загрузить стандартные параметры модуля ТОРЕЛ-Раскрой?");
     if (const int records = FTable->RecordCount(); records > 0)
         question += u'\n' + _("Записи таблицы (%d) будут удалены.", {records});
-    if (FUI.MsgDlgYesNo(question))
+    // With records to lose, Enter keeps them.
+    if (FTable->RecordCount() > 0 ? FUI.MsgDlgYesNoDefaultNo(question) : FUI.MsgDlgYesNo(question))
         LoadStandartCuttingParam();
     FTable->RefreshTavkaVariable();
     emit TableStateChanged();
@@ -235,7 +236,7 @@ void TTavkaWorkspace::AskStandartCuttingParam()
 
 void TTavkaWorkspace::ActionLoadDataFromFileExecute()
 {
-    const QString path = FUI.OpenFileName(GetParamByType(tfData));
+    const QString path = FUI.OpenFileName(GetOpenDataFileParam());
     if (!path.isEmpty())
         ReloadDataFile(path);
 }

@@ -331,8 +331,11 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
 
     if (const layout::TReportPage* label = FShablon->FirstReportPage()) {
         const TPageParam& page = ParamTavka.Page;
-        const qint64 fullWidth = qint64(RoundedMillimetres(label->Width)) + page.Margin.Left + page.Margin.Right;
-        const qint64 fullHeight = qint64(RoundedMillimetres(label->Height)) + page.Margin.Top + page.Margin.Bottom;
+        // Margins have tenths, the sheet whole millimetres: it needs the
+        // whole millimetre at or above the sum.
+        const auto needed = [](double mm) { return static_cast<qint64>(std::ceil(mm - 1e-9)); };
+        const qint64 fullWidth = needed(RoundedMillimetres(label->Width) + page.Margin.Left + page.Margin.Right);
+        const qint64 fullHeight = needed(RoundedMillimetres(label->Height) + page.Margin.Top + page.Margin.Bottom);
         if (page.Width < fullWidth || page.Height < fullHeight) {
             const QString message =
                 _("Размер страницы с учетом отступов должен быть больше или равен %d x %d мм", {int(fullWidth), int(fullHeight)});

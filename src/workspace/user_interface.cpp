@@ -39,3 +39,11 @@ TFileDialogRequest GetParamByType(TTypeFile kind)
     }
     return request;
 }
+
+TFileDialogRequest GetOpenDataFileParam()
+{
+    TFileDialogRequest request = GetParamByType(tfData);
+    for (TTypeFile kind : {tfTxt, tfSheet, tfCsv})
+        request.Filter += u'|' + GetParamByType(kind).Filter;
+    return request;
+}

@@ -23,6 +23,9 @@ struct TFileDialogRequest
 
 // The default extension and filter of a file kind.
 TFileDialogRequest GetParamByType(TTypeFile kind);
+// What "Загрузить из файла" opens: label data files, text files of that
+// form, spreadsheets and CSV files, every kind in its filter.
+TFileDialogRequest GetOpenDataFileParam();
 
 // Everything the workspace says to or asks of the person goes through this
 // interface. The main window answers with dialogs, batch mode with the log
@@ -38,6 +41,9 @@ public:
     virtual void MsgBox(const QString& text) = 0;
     // Yes/No question; true on "Да".
     virtual bool MsgDlgYesNo(const QString& text) = 0;
+    // The same where "Да" loses something: "Нет" is offered as the default
+    // answer. Nobody to ask: as MsgDlgYesNo.
+    virtual bool MsgDlgYesNoDefaultNo(const QString& text) { return MsgDlgYesNo(text); }
     // A file to open or to save to; empty when the person cancelled.
     virtual QString OpenFileName(const TFileDialogRequest& request) = 0;
     virtual QString SaveFileName(const TFileDialogRequest& request) = 0;

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <string>
+
 namespace {
 
 TParamTavka Sheet(int size, int width, int height, int orient = 0)
@@ -136,6 +141,8 @@ struct TPlaced
     double PitchX = 0;
     double PitchY = 0;
     int Columns = 0;
+    double FirstLeft = 0; // the first label's corner from the paper's
+    double FirstTop = 0;
 };
 
 TPlaced Placed(const TPageSetupModel& model)
@@ -156,6 +163,8 @@ TPlaced Placed(const TPageSetupModel& model)
     placed.Columns = printLayout->Columns();
     placed.PitchX = (printLayout->ColumnX(1) - printLayout->ColumnX(0)) / layout::kUnitsPerMm;
     placed.PitchY = printLayout->Band().Height / layout::kUnitsPerMm;
+    placed.FirstLeft = printLayout->ColumnX(0) / layout::kUnitsPerMm;
+    placed.FirstTop = printLayout->Page().TopMargin;
     return placed;
 }
 
@@ -211,6 +220,10 @@ TEST(LabelStocks, TheShippedStocksPlaceTheirLabelsAsTheSheetHasThem)
         }
         if (!stock.Roll) {
             EXPECT_NEAR(placed.PitchY, stock.PitchY, 0.05);
+            // The first label where the stock has it, to the half of the
+            // tenth of a millimetre margins are kept to.
+            EXPECT_NEAR(placed.FirstLeft, stock.MarginLeft, 0.05 + 1e-9);
+            EXPECT_NEAR(placed.FirstTop, stock.MarginTop, 0.05 + 1e-9);
         }
         EXPECT_NEAR(model.LabelWidthMm(), stock.LabelWidth, 0.3) << "a hair narrower at most";
         EXPECT_TRUE(model.Matches(PageSetupOf(stock))) << "the setup is known as the stock's";
@@ -346,4 +359,60 @@ TEST(LabelStocks, NumbersThatAreNoneOrBeyondTheirRangeAreRefusedInWords)
     EXPECT_TRUE(products.empty());
     EXPECT_EQ(GlabelsLength(QStringLiteral("1e20mm")), 0);
     EXPECT_EQ(GlabelsLength(QStringLiteral("nanmm")), 0);
+}
+
+// Margins are kept to a tenth of a millimetre. The template keeps the
+// whole millimetres earlier versions read, and a margin with tenths its
+// exact value beside; an exact value that no longer rounds to its whole
+// one (an earlier version changed the whole alone) gives way to it.
+TEST(PageSetup, MarginsKeepTenthsAndTemplatesStayReadable)
+{
+    struct TAccepted { const char* Typed; double Kept; };
+    for (const TAccepted c : {TAccepted{"0,5", 0.5}, TAccepted{"0.25", 0.3}, TAccepted{"12", 12}, TAccepted{"4,65", 4.7},
+                              TAccepted{"-1,04", -1}}) {
+        TPageSetupModel model(Sheet(9, 210, 297), 80, 50);
+        model.MarginTopText = QString::fromLatin1(c.Typed);
+        EXPECT_DOUBLE_EQ(model.Accept().Page.Margin.Top, c.Kept) << c.Typed;
+        TPageSetupModel again(model.Accept(), 80, 50);
+        EXPECT_DOUBLE_EQ(ReadFieldNumber(again.MarginTopText).value_or(-99), c.Kept) << "shown again: " << c.Typed;
+    }
+
+    struct TStored
+    {
+        const char* PageParam; // the margin elements of a template
+        double Top;
+    };
+    const TStored stored[] = {
+        {"<MarginTop>6</MarginTop>", 6},                                       // an earlier version's template
+        {"<MarginTop>1</MarginTop><MarginTopExact>0.5</MarginTopExact>", 0.5}, // this version's
+        {"<MarginTop>3</MarginTop><MarginTopExact>0.5</MarginTopExact>", 3},   // the whole changed alone
+        {"", 1},                                                               // none: the default
+    };
+    for (const TStored& c : stored) {
+        pugi::xml_document document;
+        const std::string xml = std::string("<TavkaParam><PageParam>") + c.PageParam + "</PageParam></TavkaParam>";
+        ASSERT_TRUE(document.load_string(xml.c_str()));
+        TParamTavka read;
+        ReadPageParam(document.child("TavkaParam"), read);
+        EXPECT_DOUBLE_EQ(read.Page.Margin.Top, c.Top) << c.PageParam;
+    }
+
+    // Written and read back; whole margins are written as before, alone.
+    for (const TPageMargin margins : {TPageMargin{5, 6, 7, 8}, TPageMargin{0, 0.5, 4.7, 0.5}}) {
+        TParamTavka param = TParamTavka::DocumentDefaults(QString());
+        param.Page.Margin = margins;
+        pugi::xml_document document;
+        pugi::xml_node root = document.append_child("TavkaDocumnet");
+        WriteTavkaParam(param, root);
+        const pugi::xml_node page = root.child("TavkaParam").child("PageParam");
+        EXPECT_STREQ(page.child("MarginTop").text().get(), std::to_string(std::lround(margins.Top)).c_str());
+        EXPECT_EQ(static_cast<bool>(page.child("MarginTopExact")), margins.Top != std::round(margins.Top));
+        EXPECT_EQ(static_cast<bool>(page.child("MarginLeftExact")), false);
+        TParamTavka read;
+        ReadPageParam(root.child("TavkaParam"), read);
+        EXPECT_DOUBLE_EQ(read.Page.Margin.Left, margins.Left);
+        EXPECT_DOUBLE_EQ(read.Page.Margin.Top, margins.Top);
+        EXPECT_DOUBLE_EQ(read.Page.Margin.Right, margins.Right);
+        EXPECT_DOUBLE_EQ(read.Page.Margin.Bottom, margins.Bottom);
+    }
 }

@@ -653,3 +653,64 @@ TEST(Render, ThePictureCacheKeepsTheRecentlyUsedWithinItsBudget)
     EXPECT_TRUE(cache.FromFile(files[1]).isNull()) << "let go, and its file is gone";
     EXPECT_EQ(cache.FromFile(files[2]).pixel(0, 0), QColor(80, 0, 0).rgb());
 }
+
+// A page of its own size (a roll's label) is exactly that size in the PDF,
+// not the whole points Qt's writer gives (58 x 40 mm came out 164 x 113
+// pt), and the label fills it to every edge: one page written whole, or
+// many painted in parts and joined. A standard paper keeps its size.
+TEST(Render, ARollPageIsExactlyTheLabelsSize)
+{
+    struct Case
+    {
+        double Width, Height; // mm
+        int Labels;
+        int PaperSize;
+        double PageWidthPt, PageHeightPt;
+    };
+    const Case cases[] = {
+        {58, 40, 1, 256, 164.41, 113.39},    // one page
+        {58, 40, 40, 256, 164.41, 113.39},   // in parts, joined
+        {100, 150, 3, 256, 283.46, 425.2},
+        {80, 50, 1, 9, 595, 842},            // A4 as its name has it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << ", " << c.Labels << " labels, paper " << c.PaperSize);
+        auto label = MakeLabel(c.Width, c.Height);
+        auto* ink = AddView<TShapeView>(*label, QStringLiteral("Ink"), 0, 0, c.Width, c.Height);
+        ink->FillColor = clBlack;
+        TSheet sheet;
+        sheet.PaperSize = c.PaperSize;
+        sheet.Width = c.PaperSize == 256 ? c.Width : 210;
+        sheet.Height = c.PaperSize == 256 ? c.Height : 297;
+        QList<QStringList> rows;
+        for (int i = 0; i < c.Labels; ++i)
+            rows.append(QStringList());
+        const TPreparedReport report = Prepare(*label, std::make_shared<TTableSource>(QStringList(), rows), sheet);
+        const QString pdf = TTestEnvironment::TempFolder() + QStringLiteral("/exact.pdf");
+        const TOutputResult written = ExportPdf(report, pdf);
+        ASSERT_TRUE(written.Ok) << written.Error.toStdString();
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                                 QString::number(report.PageCount()), pdf});
+        static const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+        int pages = 0;
+        for (auto match = size.globalMatch(info); match.hasNext(); ++pages) {
+            const QRegularExpressionMatch page = match.next();
+            EXPECT_NEAR(page.captured(1).toDouble(), c.PageWidthPt, 0.01) << info.toStdString();
+            EXPECT_NEAR(page.captured(2).toDouble(), c.PageHeightPt, 0.01) << info.toStdString();
+        }
+        EXPECT_EQ(pages, report.PageCount());
+        if (c.PaperSize != 256)
+            continue;
+        // The label's ink reaches every edge of the last page (the last
+        // pixel across and down holds a part of a pixel's width of it).
+        const QString png = TTestEnvironment::TempFolder() + QStringLiteral("/exact");
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                             QStringLiteral("-f"), QString::number(pages), QStringLiteral("-l"), QString::number(pages), pdf, png});
+        const QImage image(png + QStringLiteral(".png"));
+        ASSERT_FALSE(image.isNull());
+        const QRect box = InkBox(image);
+        EXPECT_EQ(box.topLeft(), QPoint(0, 0));
+        EXPECT_GE(box.right(), image.width() - 2);
+        EXPECT_GE(box.bottom(), image.height() - 2);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "support/qt_print.h"
 #include "support/tools.h"
+#include "ui/designer/calibration_dialog.h"
 #include "ui/designer/designer_commands.h"
 #include "ui/designer/designer_scene.h"
 #include "ui/designer/designer_window.h"
@@ -18,6 +19,7 @@
 #include "domain/files/program_options.h"
 #include "domain/templates/label_stocks.h"
 #include "layout/report_output.h"
+#include "layout/test_sheet.h"
 #include "layout/units.h"
 
 #include <QAction>
@@ -36,7 +38,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUndoStack>
+
+#include <cups/cups.h>
 
 using namespace layout;
 
@@ -950,4 +956,146 @@ TEST_F(TDesignerTest, APageSetupComesFromTheStockCatalogue)
     ASSERT_NE(problems, nullptr);
     EXPECT_TRUE(problems->text().contains(QStringLiteral("«Испорченная»")) && problems->text().contains(QStringLiteral("Columns: «1e10»")))
         << problems->text().toStdString();
+}
+
+// Without any printer the calibration still gives its test sheet: as a
+// PDF to print elsewhere, at the page setup's paper (a roll's label
+// exactly).
+TEST_F(TDesignerTest, WithoutAnyPrinterTheTestSheetGoesToAPdf)
+{
+    // A print system that cannot be reached has no printers.
+    cupsSetServer("/nonexistent/tavka-no-printers.sock");
+    const auto restore = qScopeGuard([] {
+        cupsSetServer(nullptr);
+        TPrinterService::Forget();
+    });
+    TPrinterService::Forget();
+    ASSERT_TRUE(TPrinterService::Printers().isEmpty()) << TPrinterService::Printers().join(u',').toStdString();
+    TTestSheet sheet;
+    sheet.Sheet.PaperSize = 256;
+    sheet.Sheet.Width = 58;
+    sheet.Sheet.Height = 40;
+    sheet.LabelWidth = 58;
+    sheet.LabelHeight = 40;
+    TCalibrationDialog dialog(Workspace(), sheet, Window.get());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("btnPrintTestSheet"))->isEnabled());
+    auto* pdf = dialog.findChild<QPushButton*>(QStringLiteral("btnTestSheetPdf"));
+    ASSERT_NE(pdf, nullptr);
+    ASSERT_TRUE(pdf->isEnabled());
+    const QString path = Path(QStringLiteral("test-sheet.pdf"));
+    Answer(ChooseFile(path));
+    pdf->click();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("CalibrationStatus"))->text().contains(path));
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+164\\.4\\d* x 113\\.3[89]\\d* pts")))) << info.toStdString();
+}
+
+// The stock field takes the focus with its name selected: a size typed
+// replaces the stock's name instead of adding to it.
+TEST_F(TDesignerTest, TheStockFieldSelectsItsTextWhenItTakesTheFocus)
+{
+    QFile::copy(QStringLiteral(TAVKA_SOURCE_DIR "/resources/LabelStocks.xml"), Program + QStringLiteral("LabelStocks.xml"));
+    std::vector<TLabelStock> stocks;
+    ASSERT_TRUE(ReadLabelStocks(Program + QStringLiteral("LabelStocks.xml"), stocks));
+    const auto roll = std::find_if(stocks.begin(), stocks.end(), [](const TLabelStock& s) { return s.Roll; });
+    ASSERT_NE(roll, stocks.end());
+    TPageSetupModel model(Workspace().ParamTavka, 80, 50);
+    model.ApplyStock(PageSetupOf(*roll));
+    TfrmPageSetup setup(model.Accept(), model.LabelWidthMm(), model.LabelHeightMm(), Window.get());
+    auto* field = setup.findChild<QComboBox*>(QStringLiteral("cbStocks"));
+    ASSERT_EQ(field->currentText(), roll->Title());
+    setup.open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setup));
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->lineEdit()->selectedText() == field->currentText(); }, 5000))
+        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
+        << ", selected: " << field->lineEdit()->selectedText().toStdString();
+    QTest::keyClicks(field, QStringLiteral("3x8"));
+    EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("3 × 8"));
+    setup.reject();
+}
+
+// Whatever is selected (the label, a text, a barcode, a part sketch), the
+// inspector keeps its width and the label its place on the screen, so a
+// click lands where it was aimed.
+TEST_F(TDesignerTest, TheInspectorKeepsItsWidthWhateverIsSelected)
+{
+    Designer->InspectorAction()->setChecked(true);
+    Designer->InsertObject(TInsertTool::PartSketch, QRectF(MmToUnits(40), MmToUnits(30), MmToUnits(30), MmToUnits(15)));
+    Designer->InsertObject(TInsertTool::Barcode2D, QRectF(MmToUnits(5), MmToUnits(30), MmToUnits(12), MmToUnits(12)));
+    Designer->Scene().clearSelection();
+    QApplication::processEvents();
+    TDesignerView& view = Designer->View();
+    const auto labelOnScreen = [&view] { return view.mapToGlobal(view.mapFromScene(QPointF(0, 0))); };
+    const int width = Designer->Inspector().width();
+    const QPoint label = labelOnScreen();
+    QStringList names{QString()};
+    Workspace().Shablon().FirstReportPage()->ForEach([&names](const TLayoutObject& object) {
+        if (object.IsView())
+            names.append(object.Name);
+    });
+    ASSERT_GE(names.size(), 4);
+    for (const QString& name : names) {
+        Designer->Scene().SelectNames(name.isEmpty() ? QStringList() : QStringList{name});
+        QApplication::processEvents();
+        EXPECT_EQ(Designer->Inspector().width(), width) << name.toStdString();
+        EXPECT_EQ(labelOnScreen(), label) << name.toStdString();
+    }
+}
+
+// Tab leaves the canvas: on to the inspector (and through its editors),
+// Shift+Tab back to the parameter list; Ctrl+Tab walks the objects.
+TEST_F(TDesignerTest, TabGoesFromTheCanvasToTheInspectorAndTheParameterList)
+{
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Designer->InspectorAction()->setChecked(true);
+    TDesignerView& view = Designer->View();
+    TObjectInspector& inspector = Designer->Inspector();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    struct Case
+    {
+        const char* Keys;
+        Qt::KeyboardModifiers Modifiers;
+        QWidget* Expected;
+    };
+    const Case cases[] = {
+        {"Tab", Qt::NoModifier, inspector.ObjectList()},
+        {"Shift+Tab", Qt::ShiftModifier, &Designer->ParamsPanel()},
+    };
+    for (const Case& c : cases) {
+        view.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == &view; }, 5000));
+        Designer->Scene().SelectNames({QStringLiteral("OrderNumber")});
+        QTest::keyClick(&view, Qt::Key_Tab, c.Modifiers);
+        EXPECT_EQ(focused(), c.Expected) << c.Keys << ": the focus is on "
+                                         << (focused() ? focused()->objectName().toStdString() : "nothing");
+        EXPECT_EQ(Designer->Scene().SelectedNames(), QStringList{QStringLiteral("OrderNumber")}) << c.Keys;
+    }
+
+    // From the property list Tab goes to the first editor, then the next.
+    inspector.Tree()->setFocus();
+    QTest::keyClick(inspector.Tree(), Qt::Key_Tab);
+    QWidget* first = focused();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(inspector.Tree()->isAncestorOf(first) && first != inspector.Tree()->viewport())
+        << "the focus is on " << first->objectName().toStdString();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(focused() != first && inspector.Tree()->isAncestorOf(focused()));
+
+    // Ctrl+Tab: one object after another, the focus kept.
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == &view; }, 5000));
+    Designer->Scene().clearSelection();
+    QStringList walked;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&view, Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(Designer->Scene().SelectedNames().size(), 1);
+        walked.append(Designer->Scene().SelectedNames().front());
+        EXPECT_EQ(focused(), &view);
+    }
+    walked.removeDuplicates();
+    EXPECT_EQ(walked.size(), 3) << walked.join(u',').toStdString();
+    QTest::keyClick(&view, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Designer->Scene().SelectedNames().value(0), walked[1]) << "Ctrl+Shift+Tab goes back";
 }

@@ -42,7 +42,7 @@ TEST_F(TMainWindowTest, MenusActionsAndShortcuts)
     const std::pair<const char*, const char*> actions[] = {
         {"ActionLoadDataFromFile", "Загрузить из файла"}, {"ActionClearAllData", "Удалить все"},
         {"ActionEditData", "Редактировать данные"},       {"ActionShowErrorData", "Проверить правильность данных"},
-        {"ActionCalcparams", "Вычисляемые параметры"},    {"ActionEditPage", "Параметры страницы"},
+        {"ActionCalcparams", "Вычисляемые параметры"},    {"ActionEditPage", "&Параметры страницы"},
         {"ActionShowPreview", "Предварительный просмотр"}, {"ActionSaveFullDataToArchive", "Экспорт параметров"},
     };
     for (const auto& [name, caption] : actions) {
@@ -135,10 +135,17 @@ TEST_F(TMainWindowTest, LanguageMenuStoresTheChoiceAndAsksToRestart)
     QAction* english = Window->findChild<QAction*>(QStringLiteral("Language_en"));
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(english->text(), QStringLiteral("English"));
-    Answer([](QWidget* dialog) { Press(dialog, 1); });
+    // The notice speaks the language chosen, its title and button too.
+    QStringList notice;
+    Answer([&notice](QWidget* dialog) {
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("TaskDialogButton1"));
+        notice = QStringList{dialog->windowTitle(), button ? button->text() : QString()};
+        Press(dialog, 1);
+    });
     Answer([](QWidget* dialog) { Press(dialog, 7); });
     english->trigger();
-    EXPECT_EQ(Seen, QStringList({"Для применения настроек перезапустите приложение", "Закрыть программу?"}));
+    EXPECT_EQ(Seen, QStringList({"Restart the program to apply the settings", "Закрыть программу?"}));
+    EXPECT_EQ(notice, QStringList({"Information", "OK"}));
     EXPECT_TRUE(QString::fromUtf8(ReadTestFile(Workspace().OptionProgram().GetTavkaFileSettings())).contains(QStringLiteral("<Language>en</Language>")));
 }
 
@@ -254,4 +261,53 @@ TEST_F(TMainWindowTest, TheInspectorShowsAndANewTemplateIsMadeInTheLabelWindow)
     });
     Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
     EXPECT_EQ(during, TfrmMainTavka::wwLabel);
+}
+
+// "Новый шаблон" asks whether to load the standard parameters; with records
+// in the table (which they replace) Enter answers "Нет", on an empty table
+// "Да".
+TEST_F(TMainWindowTest, ANewTemplateOffersNoWhenTheTableHoldsRecords)
+{
+    struct Case
+    {
+        bool Records;
+        const char* Focused; // the button Enter presses
+        int RecordsAfter;
+    };
+    const Case cases[] = {{true, "TaskDialogButton7", 40}, {false, "TaskDialogButton6", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Records ? "records" : "empty");
+        if (c.Records)
+            LoadExample();
+        else
+            Workspace().ClearData();
+        QString focused;
+        Answer([&focused](QWidget* dialog) {
+            ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isAncestorOf(QApplication::focusWidget()); }, 5000));
+            focused = QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        Window->Action(QStringLiteral("ActionNewShablon"))->trigger();
+        EXPECT_EQ(focused, QString::fromLatin1(c.Focused));
+        EXPECT_EQ(Workspace().Table().RecordCount(), c.RecordsAfter);
+    }
+}
+
+// "Загрузить из файла" opens label data files, text files, spreadsheets
+// and CSV files: its filter lists every one of them.
+TEST_F(TMainWindowTest, LoadingADataFileListsEveryKindItOpens)
+{
+    QStringList filters;
+    Answer([&filters](QWidget* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        filters = chooser->nameFilters();
+        chooser->reject();
+    });
+    Window->Action(QStringLiteral("ActionLoadDataFromFile"))->trigger();
+    ASSERT_FALSE(filters.isEmpty());
+    for (const char* pattern : {"*.tav", "*.txt", "*.xlsx", "*.ods", "*.csv"}) {
+        EXPECT_TRUE(filters.front().contains(QString::fromLatin1(pattern))) << pattern << " in " << filters.front().toStdString();
+        EXPECT_EQ(filters.filter(QString::fromLatin1(pattern)).size(), 2) << pattern << ": all at once and on its own";
+    }
 }

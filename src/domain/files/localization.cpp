@@ -93,6 +93,15 @@ QString TLocalization::ActiveLanguageCode()
     return State().ActiveCode;
 }
 
+QString TLocalization::TranslatedIn(const QString& code, const QString& text)
+{
+    if (code.isEmpty() || code == ActiveLanguageCode())
+        return _(text);
+    QHash<QString, QString> catalog;
+    ReadMoCatalog(CatalogFile(code), catalog);
+    return catalog.value(text, text);
+}
+
 void TLocalization::SetCatalog(QHash<QString, QString> catalog)
 {
     State().Catalog = std::move(catalog);

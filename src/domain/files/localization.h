@@ -29,6 +29,10 @@ public:
     // code is remembered in any case; an empty code changes nothing else.
     static void SetLanguage(const QString& code);
     static QString ActiveLanguageCode();
+    // The text in another language than the active one, from that
+    // language's catalog (the text itself for Russian or a text the
+    // catalog lacks); the active catalog stays.
+    static QString TranslatedIn(const QString& code, const QString& text);
 
     // The folder holding the catalogs: "locale/" in the program folder.
     static QString CatalogFolder();

@@ -1,5 +1,7 @@
 #include "label_stocks.h"
 
+#include "tavka_geometry.h"
+
 #include "domain/common/atomic_file.h"
 #include "domain/files/localization.h"
 #include "domain/files/program_paths.h"
@@ -311,11 +313,14 @@ TStockPageSetup PageSetupOf(const TLabelStock& stock)
     setup.LabelHeight = fitted(stock.LabelHeight);
     setup.Dx = stock.Columns > 1 ? stock.PitchX - setup.LabelWidth : 0;
     setup.Dy = stock.PitchY - setup.LabelHeight;
-    setup.MarginLeft = static_cast<int>(std::lround(stock.MarginLeft));
-    setup.MarginTop = static_cast<int>(std::lround(stock.MarginTop));
+    setup.MarginLeft = MarginTenths(stock.MarginLeft);
+    setup.MarginTop = MarginTenths(stock.MarginTop);
+    // What is left beside the labels, down to the tenth below (a hair of
+    // rounding never takes a row or a column away).
+    const auto tenthsBelow = [](double mm) { return std::max(0.0, std::floor(mm * 10 + 1e-6) / 10); };
     const double content = (stock.Columns - 1) * stock.PitchX + stock.LabelWidth;
-    setup.MarginRight = std::max(0, static_cast<int>(std::floor(stock.PageWidth - setup.MarginLeft - content)));
-    setup.MarginBottom = std::max(0, static_cast<int>(std::floor(stock.PageHeight - setup.MarginTop - stock.Rows * stock.PitchY)));
+    setup.MarginRight = tenthsBelow(stock.PageWidth - setup.MarginLeft - content);
+    setup.MarginBottom = tenthsBelow(stock.PageHeight - setup.MarginTop - stock.Rows * stock.PitchY);
     return setup;
 }
 

@@ -52,7 +52,7 @@ std::vector<TLabelStock> LabelStockCatalogue(QStringList* problems = nullptr);
 QString UserLabelStockFile();
 
 // The page setup a stock gives, in the page setup's own terms: the sheet
-// (whole millimetre margins) and a label that the sheet's columns take
+// (margins to a tenth of a millimetre) and a label that the sheet's columns take
 // exactly. A label that fills its column exactly does not count as
 // fitting, so the label is made a hair (under 0.3 mm) narrower and shorter
 // and the gaps take the difference: the labels stand where the stock has
@@ -61,7 +61,7 @@ struct TStockPageSetup
 {
     int PaperSize = 256;
     double PageWidth = 0, PageHeight = 0;
-    int MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
+    double MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
     double Dx = 0, Dy = 0;
     double LabelWidth = 0, LabelHeight = 0;
 };

@@ -24,6 +24,14 @@ QString FormatMillimetres(double value)
     return TSystemLocale::Locale().toString(value, 'f', 2);
 }
 
+QString FormatMargin(double value)
+{
+    const double tenths = MarginTenths(value);
+    if (tenths == std::floor(tenths))
+        return QString::number(static_cast<long long>(tenths));
+    return TSystemLocale::Locale().toString(tenths, 'f', 1);
+}
+
 TPageSetupModel::TPageSetupModel(const TParamTavka& current, double labelWidthMm, double labelHeightMm)
 {
     FUpdating = true;
@@ -40,10 +48,10 @@ TPageSetupModel::TPageSetupModel(const TParamTavka& current, double labelWidthMm
     WidthText = QString::number(current.Page.Width);
     HeightText = QString::number(current.Page.Height);
     Portrait = current.Page.Orient == 0;
-    MarginLeftText = QString::number(current.Page.Margin.Left);
-    MarginTopText = QString::number(current.Page.Margin.Top);
-    MarginRightText = QString::number(current.Page.Margin.Right);
-    MarginBottomText = QString::number(current.Page.Margin.Bottom);
+    MarginLeftText = FormatMargin(current.Page.Margin.Left);
+    MarginTopText = FormatMargin(current.Page.Margin.Top);
+    MarginRightText = FormatMargin(current.Page.Margin.Right);
+    MarginBottomText = FormatMargin(current.Page.Margin.Bottom);
     DxText = TSystemLocale::Locale().toString(current.dx);
     DyText = TSystemLocale::Locale().toString(current.dy);
     LabelWidthText = FormatMillimetres(labelWidthMm);
@@ -102,10 +110,10 @@ void TPageSetupModel::ApplyStock(const TStockPageSetup& stock)
     Portrait = stock.PageWidth <= stock.PageHeight;
     WidthText = FormatMillimetres(stock.PageWidth);
     HeightText = FormatMillimetres(stock.PageHeight);
-    MarginLeftText = QString::number(stock.MarginLeft);
-    MarginTopText = QString::number(stock.MarginTop);
-    MarginRightText = QString::number(stock.MarginRight);
-    MarginBottomText = QString::number(stock.MarginBottom);
+    MarginLeftText = FormatMargin(stock.MarginLeft);
+    MarginTopText = FormatMargin(stock.MarginTop);
+    MarginRightText = FormatMargin(stock.MarginRight);
+    MarginBottomText = FormatMargin(stock.MarginBottom);
     DxText = FormatMillimetres(std::round(stock.Dx * 100) / 100);
     DyText = FormatMillimetres(std::round(stock.Dy * 100) / 100);
     LabelWidthText = FormatMillimetres(std::round(stock.LabelWidth * 100) / 100);
@@ -220,22 +228,27 @@ double TPageSetupModel::LabelHeightMm() const
 
 TParamTavka TPageSetupModel::Accept() const
 {
-    // Fractional millimetres (sizes defined in inches) go to the nearest
-    // whole millimetre; the limits keep every value a whole number can hold.
+    // Fractional millimetres of the paper (sizes defined in inches) go to
+    // the nearest whole millimetre, margins to the nearest tenth; the
+    // limits keep every value a whole number can hold.
     auto whole = [](const QString& text, int fallback) {
         const std::optional<double> value = ReadFieldNumber(text);
         return value ? static_cast<int>(std::lround(std::clamp(*value, -layout::kMaxDocumentMm, layout::kMaxDocumentMm)))
                      : fallback;
+    };
+    auto margin = [](const QString& text) {
+        const std::optional<double> value = ReadFieldNumber(text);
+        return value ? MarginTenths(std::clamp(*value, -layout::kMaxDocumentMm, layout::kMaxDocumentMm)) : 0.0;
     };
     TParamTavka result;
     result.Page.Orient = Portrait ? 0 : 1;
     result.Page.Size = Sizes[static_cast<size_t>(SizeIndex)].Code;
     result.Page.Width = whole(WidthText, 80);
     result.Page.Height = whole(HeightText, 80);
-    result.Page.Margin.Left = whole(MarginLeftText, 0);
-    result.Page.Margin.Top = whole(MarginTopText, 0);
-    result.Page.Margin.Right = whole(MarginRightText, 0);
-    result.Page.Margin.Bottom = whole(MarginBottomText, 0);
+    result.Page.Margin.Left = margin(MarginLeftText);
+    result.Page.Margin.Top = margin(MarginTopText);
+    result.Page.Margin.Right = margin(MarginRightText);
+    result.Page.Margin.Bottom = margin(MarginBottomText);
     result.dx = std::clamp(ReadFieldNumber(DxText).value_or(0), -layout::kMaxDocumentMm, layout::kMaxDocumentMm);
     result.dy = std::clamp(ReadFieldNumber(DyText).value_or(0), -layout::kMaxDocumentMm, layout::kMaxDocumentMm);
     result.PrinterName = TPrinterService::CurrentPrinter();

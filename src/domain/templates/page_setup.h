@@ -76,3 +76,5 @@ private:
 std::optional<double> ReadFieldNumber(const QString& text);
 // A whole number without decimals, any other value with two.
 QString FormatMillimetres(double value);
+// A margin to the tenth of a millimetre it is kept to: "5", "0,5".
+QString FormatMargin(double value);

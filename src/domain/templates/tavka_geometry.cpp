@@ -18,7 +18,26 @@ double XmlDouble(const pugi::xml_node& parent, const char* name, double defaultV
     return layout::ParseFloat(QString::fromUtf8(child.text().get())).value_or(defaultValue);
 }
 
+// The four margins, the element of each and of its exact value.
+struct TMarginElement
+{
+    double TPageMargin::*Field;
+    const char* Whole;
+    const char* Exact;
+};
+constexpr TMarginElement kMarginElements[] = {
+    {&TPageMargin::Left, "MarginLeft", "MarginLeftExact"},
+    {&TPageMargin::Top, "MarginTop", "MarginTopExact"},
+    {&TPageMargin::Right, "MarginRight", "MarginRightExact"},
+    {&TPageMargin::Bottom, "MarginBottom", "MarginBottomExact"},
+};
+
 } // namespace
+
+double MarginTenths(double millimetres)
+{
+    return std::round(millimetres * 10) / 10;
+}
 
 bool CheckTavkaParamNumbers(const pugi::xml_node& tavkaParam, QString* error)
 {
@@ -26,6 +45,7 @@ bool CheckTavkaParamNumbers(const pugi::xml_node& tavkaParam, QString* error)
     const std::pair<pugi::xml_node, const char*> values[] = {
         {tavkaParam, "DX"},         {tavkaParam, "DY"},        {page, "Width"},        {page, "Height"},
         {page, "MarginLeft"},       {page, "MarginTop"},       {page, "MarginRight"},  {page, "MarginBottom"},
+        {page, "MarginLeftExact"},  {page, "MarginTopExact"},  {page, "MarginRightExact"}, {page, "MarginBottomExact"},
     };
     for (const auto& [parent, name] : values) {
         const pugi::xml_node child = parent.child(name);
@@ -72,11 +92,14 @@ void WriteTavkaParam(const TParamTavka& param, pugi::xml_node& root)
     WriteXmlInt(page, "Size", param.Page.Size);
     WriteXmlInt(page, "Width", param.Page.Width);
     WriteXmlInt(page, "Height", param.Page.Height);
-    WriteXmlInt(page, "MarginLeft", param.Page.Margin.Left);
-    WriteXmlInt(page, "MarginTop", param.Page.Margin.Top);
-    WriteXmlInt(page, "MarginRight", param.Page.Margin.Right);
-    WriteXmlInt(page, "MarginBottom", param.Page.Margin.Bottom);
+    for (const TMarginElement& margin : kMarginElements)
+        WriteXmlInt(page, margin.Whole, std::lround(param.Page.Margin.*margin.Field));
     WriteXmlText(page, "Printer", param.PrinterName);
+    for (const TMarginElement& margin : kMarginElements) {
+        const double value = MarginTenths(param.Page.Margin.*margin.Field);
+        if (value != std::round(value))
+            WriteXmlText(page, margin.Exact, layout::FormatFloat(value));
+    }
 }
 
 void ReadTavkaGaps(const pugi::xml_node& tavkaParam, TParamTavka& param)
@@ -94,9 +117,10 @@ QString ReadPageParam(const pugi::xml_node& tavkaParam, TParamTavka& param)
         param.Page.Size = 256;
     param.Page.Width = XmlInt(page, "Width", 210);
     param.Page.Height = XmlInt(page, "Height", 297);
-    param.Page.Margin.Left = XmlInt(page, "MarginLeft", 1);
-    param.Page.Margin.Top = XmlInt(page, "MarginTop", 1);
-    param.Page.Margin.Right = XmlInt(page, "MarginRight", 1);
-    param.Page.Margin.Bottom = XmlInt(page, "MarginBottom", 1);
+    for (const TMarginElement& margin : kMarginElements) {
+        const double whole = XmlInt(page, margin.Whole, 1);
+        const double exact = MarginTenths(XmlDouble(page, margin.Exact, whole));
+        param.Page.Margin.*margin.Field = std::lround(exact) == std::lround(whole) ? exact : whole;
+    }
     return XmlText(page, "Printer");
 }

@@ -5,14 +5,17 @@
 namespace pugi { class xml_node; }
 
 // The sheet around the labels of a template: paper, orientation, margins
-// (whole millimetres) and the gaps between labels.
+// (millimetres to a tenth: a stock's 0.5 mm margin is kept) and the gaps
+// between labels.
 struct TPageMargin
 {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
+    double Left = 0;
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
 };
+// A margin as the sheet keeps it: to the nearest tenth of a millimetre.
+double MarginTenths(double millimetres);
 
 struct TPageParam
 {
@@ -42,10 +45,13 @@ struct TParamTavka
 bool CheckTavkaParamNumbers(const pugi::xml_node& tavkaParam, QString* error);
 
 // "TavkaParam": DX, DY and PageParam, every value written every time.
+// The margins are whole millimetres there, as earlier versions read them;
+// a margin with tenths has its exact value beside ("MarginTopExact").
 void WriteTavkaParam(const TParamTavka& param, pugi::xml_node& root);
 // The gaps of a "TavkaParam" element (1.0 when missing).
 void ReadTavkaGaps(const pugi::xml_node& tavkaParam, TParamTavka& param);
 // The page values of "PageParam" (the document defaults for missing
-// elements; a stored size 281 is read as 256). The printer name is
-// returned, not applied.
+// elements; a stored size 281 is read as 256; an exact margin counts where
+// it rounds to its whole one, which an earlier version may have changed
+// alone). The printer name is returned, not applied.
 QString ReadPageParam(const pugi::xml_node& tavkaParam, TParamTavka& param);

@@ -211,7 +211,8 @@ std::unique_ptr<layout::TLayoutReport> ConvertTSBToTV(const std::vector<TMyText>
     paramTavka.Page.Size = page.Size;
     paramTavka.Page.Width = page.Width;
     paramTavka.Page.Height = page.Height;
-    paramTavka.Page.Margin = {page.MarginLeft, page.MarginTop, page.MarginRight, page.MarginBottom};
+    paramTavka.Page.Margin = {static_cast<double>(page.MarginLeft), static_cast<double>(page.MarginTop),
+                              static_cast<double>(page.MarginRight), static_cast<double>(page.MarginBottom)};
 
     auto report = std::make_unique<TLayoutReport>();
     auto data = std::make_unique<TDataPage>();

@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -125,7 +127,13 @@ TCalibrationDialog::TCalibrationDialog(TTavkaWorkspace& workspace, const layout:
     auto* print = new QPushButton(_("Печать тестового листа"), this);
     print->setObjectName(QStringLiteral("btnPrintTestSheet"));
     print->setAutoDefault(false);
-    left->addWidget(print);
+    auto* pdf = new QPushButton(_("Тестовый лист в PDF..."), this);
+    pdf->setObjectName(QStringLiteral("btnTestSheetPdf"));
+    pdf->setAutoDefault(false);
+    auto* printRow = new QHBoxLayout;
+    printRow->addWidget(print);
+    printRow->addWidget(pdf);
+    left->addLayout(printRow);
     FStatus = new QLabel(this);
     FStatus->setObjectName(QStringLiteral("CalibrationStatus"));
     FStatus->setWordWrap(true);
@@ -146,6 +154,7 @@ TCalibrationDialog::TCalibrationDialog(TTavkaWorkspace& workspace, const layout:
     for (QDoubleSpinBox* box : {FOffsetX, FOffsetY, FScaleX, FScaleY})
         connect(box, &QDoubleSpinBox::valueChanged, this, &TCalibrationDialog::ValuesChanged);
     connect(print, &QPushButton::clicked, this, &TCalibrationDialog::PrintTestSheet);
+    connect(pdf, &QPushButton::clicked, this, &TCalibrationDialog::SaveTestSheetPdf);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     ShowPrinter();
@@ -213,6 +222,29 @@ bool TCalibrationDialog::PrintTestSheet()
         return false;
     }
     FStatus->setText(_("Тестовый лист отправлен на принтер %s", {Printer()}));
+    return true;
+}
+
+bool TCalibrationDialog::SaveTestSheetPdf()
+{
+    if (const QString refusal = Refusal(); !refusal.isEmpty()) {
+        TDialogs::ErrBox(refusal);
+        return false;
+    }
+    QString path = QFileDialog::getSaveFileName(this, _("Тестовый лист в PDF"), QDir::home().filePath(QStringLiteral("test-sheet.pdf")),
+                                                _("Документ PDF (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    FSheet.Printer = Printer();
+    FSheet.Date = QDate::currentDate();
+    const layout::TOutputResult result = layout::WriteTestSheet(FSheet, path, Calibration());
+    if (!result.Ok) {
+        TDialogs::ErrBox(_("Не удалось записать файл %s: %s", {QDir::toNativeSeparators(path), result.Detail}));
+        return false;
+    }
+    FStatus->setText(_("Тестовый лист записан в файл %s", {QDir::toNativeSeparators(path)}));
     return true;
 }
 

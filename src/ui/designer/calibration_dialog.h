@@ -47,6 +47,9 @@ public:
     // The test sheet on the chosen printer with the values shown; false
     // when it could not be printed (said).
     bool PrintTestSheet();
+    // The same sheet into a PDF file the person names (to print it where
+    // there is a printer): there is one without any printer too.
+    bool SaveTestSheetPdf();
     void accept() override;
 
 private:

@@ -421,7 +421,10 @@ void TDesignerView::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
-        // Walk the objects in z-order.
+        // Ctrl+Tab walks the objects in z-order (Ctrl+Shift+Tab back);
+        // a plain Tab moves the focus on (focusNextPrevChild).
+        if (!ctrl)
+            break;
         QList<TObjectItem*> items;
         for (TObjectItem* item : FScene.ObjectItems()) {
             if (item->Object()->IsView())
@@ -431,7 +434,8 @@ void TDesignerView::keyPressEvent(QKeyEvent* event)
             return;
         const QList<TObjectItem*> selected = FScene.SelectedObjectItems();
         qsizetype at = selected.isEmpty() ? -1 : items.indexOf(selected.front());
-        at = event->key() == Qt::Key_Tab ? (at + 1) % items.size() : (at <= 0 ? items.size() - 1 : at - 1);
+        const bool back = event->key() == Qt::Key_Backtab || shift;
+        at = back ? (at <= 0 ? items.size() - 1 : at - 1) : (at + 1) % items.size();
         FScene.clearSelection();
         items[at]->setSelected(true);
         ensureVisible(items[at]);
@@ -450,10 +454,11 @@ void TDesignerView::keyReleaseEvent(QKeyEvent* event)
     QGraphicsView::keyReleaseEvent(event);
 }
 
-bool TDesignerView::focusNextPrevChild(bool)
+bool TDesignerView::focusNextPrevChild(bool next)
 {
-    // Tab walks the objects, not the window's controls.
-    return false;
+    // Tab leaves the label for the window's controls (the objects are not
+    // focus stops of their own: Ctrl+Tab walks them).
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TDesignerView::wheelEvent(QWheelEvent* event)

@@ -37,6 +37,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -117,6 +118,9 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
     FStatus = new QLabel(canvas);
     FStatus->setObjectName(QStringLiteral("DesignerStatus"));
     FStatus->setContentsMargins(4, 2, 4, 2);
+    // A long status (a selected object's name) is cut, never widening the
+    // canvas: that would move the label under the mouse.
+    FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(FStatus, 2, 0, 1, 2);
 
     FInspector = new TObjectInspector(*this, splitter);
@@ -127,6 +131,11 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({242, 800, 340});
     layout->addWidget(splitter, 1);
+    // Tab goes from the parameter list to the label and on to the
+    // inspector, Shift+Tab back.
+    QWidget::setTabOrder(FParams, FView);
+    QWidget::setTabOrder(FView, FInspector->ObjectList());
+    QWidget::setTabOrder(FInspector->ObjectList(), FInspector->Tree());
 
     BuildActions();
     BuildToolbars(dock);

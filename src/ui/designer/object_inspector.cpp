@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <map>
@@ -107,12 +108,43 @@ TObjectInspector::TObjectInspector(TDesignerWindow& designer, QWidget* parent)
     FNote->setStyleSheet(QStringLiteral("color: #8a4b00"));
     FNote->hide();
     layout->addWidget(FNote);
+    // The object list keeps its width whatever names it holds.
+    FObjects->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FObjects->setMinimumContentsLength(12);
     connect(FObjects, &QComboBox::activated, this, [this](int index) {
         if (FFilling || index < 0)
             return;
         FDesigner.Scene().SelectNames({FObjects->itemText(index)});
     });
-    setMinimumWidth(300);
+    MeasureCaptions();
+}
+
+void TObjectInspector::MeasureCaptions()
+{
+    // Every caption any object (or the label) can show, measured once as
+    // the tree shows them: the inspector's width never follows the
+    // selection, so the label does not move under the mouse.
+    std::map<QString, QTreeWidgetItem*> groups;
+    const auto add = [this, &groups](const QString& groupCaption, const QString& caption) {
+        QTreeWidgetItem*& group = groups[groupCaption];
+        if (!group)
+            group = new QTreeWidgetItem(FTree, {groupCaption});
+        new QTreeWidgetItem(group, {caption});
+    };
+    for (const QString& caption : {_("Шаблон"), _("Ширина тавки, мм"), _("Высота тавки, мм")})
+        add(_("Тавка"), caption);
+    for (const TObjectKind kind : {TObjectKind::Memo, TObjectKind::Barcode, TObjectKind::Barcode2D, TObjectKind::Picture,
+                                   TObjectKind::Shape, TObjectKind::Line, TObjectKind::PartSketch}) {
+        for (const TPropertySpec& spec : PropertiesOf(kind))
+            add(_(spec.Group), _(spec.Caption));
+    }
+    FTree->expandAll();
+    FTree->resizeColumnToContents(0);
+    FCaptionWidth = std::max(FTree->columnWidth(0) + 8, 120);
+    FTree->clear();
+    FTree->setColumnWidth(0, FCaptionWidth);
+    setMinimumWidth(FCaptionWidth + kValueRoom + FTree->frameWidth() * 2 + layout()->contentsMargins().left() +
+                    layout()->contentsMargins().right() + FTree->verticalScrollBar()->sizeHint().width());
 }
 
 void TObjectInspector::ShowLabel()
@@ -425,14 +457,23 @@ void TObjectInspector::RefreshNote()
 
 void TObjectInspector::FitCaptionColumn()
 {
-    // The captions are read whole: the column takes its longest one, and
-    // the inspector keeps room for the values beside it (it grows for a
-    // longer caption, and does not shrink back while the window lives).
-    FTree->resizeColumnToContents(0);
-    const int caption = std::max(FTree->columnWidth(0) + 8, 120);
-    FTree->setColumnWidth(0, caption);
-    const int needed = caption + kValueRoom + FTree->frameWidth() * 2 + layout()->contentsMargins().left() +
-                       layout()->contentsMargins().right() + FTree->verticalScrollBar()->sizeHint().width();
-    if (needed > minimumWidth())
-        setMinimumWidth(needed);
+    // The captions are read whole in the column measured for all of them.
+    FTree->setColumnWidth(0, FCaptionWidth);
+    // Tab goes from the property list through its editors, row by row
+    // (editors made later would otherwise come last in the window).
+    QWidget* previous = FTree;
+    for (QTreeWidgetItemIterator it(FTree); *it; ++it) {
+        QWidget* editor = FTree->itemWidget(*it, 1);
+        if (!editor)
+            continue;
+        QList<QWidget*> stops{editor};
+        if (!(editor->focusPolicy() & Qt::TabFocus))
+            stops = editor->findChildren<QWidget*>();
+        for (QWidget* stop : stops) {
+            if (stop->focusPolicy() & Qt::TabFocus) {
+                QWidget::setTabOrder(previous, stop);
+                previous = stop;
+            }
+        }
+    }
 }

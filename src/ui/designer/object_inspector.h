@@ -34,6 +34,7 @@ public:
 private:
     void Commit(const QString& attribute, const QString& value, const QString& caption);
     void ShowLabel();
+    void MeasureCaptions();
     void FitCaptionColumn();
 
     TDesignerWindow& FDesigner;
@@ -41,4 +42,5 @@ private:
     QTreeWidget* FTree = nullptr;
     class QLabel* FNote = nullptr;
     bool FFilling = false;
+    int FCaptionWidth = 150;
 };

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,6 +115,9 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
             FStocks->lineEdit()->setText(named);
     });
     stockLayout->addWidget(FStocks, 1);
+    FStocks->installEventFilter(this);
+    // The dialog opens on the stock: a person by keyboard types its name.
+    FStocks->setFocus();
     auto* saveStock = new QPushButton(_("Сохранить как заготовку..."), stockBox);
     saveStock->setObjectName(QStringLiteral("btnSaveStock"));
     saveStock->setAutoDefault(false);
@@ -302,6 +306,14 @@ void TfrmPageSetup::UpdatePictures()
 
 bool TfrmPageSetup::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FStocks) {
+        // The stock's name is selected whenever the field takes the focus,
+        // so that a name typed replaces it (after a click has placed the
+        // cursor, too).
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, FStocks->lineEdit(), &QLineEdit::selectAll);
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

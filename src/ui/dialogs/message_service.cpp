@@ -71,11 +71,14 @@ QString TDialogs::TypeTitle(TMsgDlgType type)
     return _("ТОРЕЛ-Тавка");
 }
 
-int TDialogs::MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlgButtons& buttons)
+namespace {
+
+TTaskDialogConfig MessageConfig(const QString& message, TMsgDlgType type, const TMsgDlgButtons& buttons,
+                                TMsgDlgBtn defaultButton)
 {
     TTaskDialogConfig config;
     config.Parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-    config.WindowTitle = TypeTitle(type);
+    config.WindowTitle = TDialogs::TypeTitle(type);
     // Messages join their lines Windows-fashion ("\n\r", "\r\n"); shown
     // here each pair is one line break, and trailing ones none.
     QString content = message;
@@ -102,22 +105,45 @@ int TDialogs::MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlg
     for (int b = mbSave; b <= mbSaveAs; ++b) {
         const auto button = static_cast<TMsgDlgBtn>(b);
         if (buttons.Contains(button))
-            config.Buttons.push_back({ButtonResult(button), ButtonCaption(button)});
+            config.Buttons.push_back({TDialogs::ButtonResult(button), TDialogs::ButtonCaption(button)});
     }
-    // OK when offered, else Yes, else Retry.
-    if (buttons.Contains(mbOK))
-        config.DefaultButton = ButtonResult(mbOK);
-    else if (buttons.Contains(mbYes))
-        config.DefaultButton = ButtonResult(mbYes);
-    else
-        config.DefaultButton = ButtonResult(mbRetry);
+    config.DefaultButton = TDialogs::ButtonResult(defaultButton);
     config.AllowCancellation = true;
     config.RightToLeft = QApplication::layoutDirection() == Qt::RightToLeft;
     config.PositionRelativeToWindow = config.Parent != nullptr;
+    return config;
+}
+
+int ShowMessage(const TTaskDialogConfig& config)
+{
     int pressed = 0;
     if (TaskDialogIndirect(config, &pressed) != kTaskDialogOk)
         return 0;
     return pressed;
+}
+
+} // namespace
+
+int TDialogs::MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlgButtons& buttons)
+{
+    // OK when offered, else Yes, else Retry.
+    const TMsgDlgBtn defaultButton = buttons.Contains(mbOK) ? mbOK : buttons.Contains(mbYes) ? mbYes : mbRetry;
+    return MessageDlg(message, type, buttons, defaultButton);
+}
+
+int TDialogs::MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton)
+{
+    return ShowMessage(MessageConfig(message, type, buttons, defaultButton));
+}
+
+void TDialogs::MsgBoxIn(const QString& languageCode, const QString& message)
+{
+    const auto said = [&languageCode](const QString& text) { return TLocalization::TranslatedIn(languageCode, text); };
+    TTaskDialogConfig config = MessageConfig(said(message), mtInformation, {mbOK}, mbOK);
+    config.WindowTitle = said(QStringLiteral("Информация"));
+    for (TTaskDialogButton& button : config.Buttons)
+        button.Caption = said(QString::fromUtf8(kButtons[mbOK].Caption));
+    ShowMessage(config);
 }
 
 void TDialogs::ErrBox(const QString& message)
@@ -133,4 +159,9 @@ void TDialogs::MsgBox(const QString& message)
 bool TDialogs::MsgDlgYesNo(const QString& message, TMsgDlgType type)
 {
     return MessageDlg(message, type, {mbYes, mbNo}) == ButtonResult(mbYes);
+}
+
+bool TDialogs::MsgDlgYesNoDefaultNo(const QString& message, TMsgDlgType type)
+{
+    return MessageDlg(message, type, {mbYes, mbNo}, mbNo) == ButtonResult(mbYes);
 }

@@ -39,9 +39,19 @@ public:
     static void MsgBox(const QString& message);
     // "Да"/"Нет"; true exactly when "Да" was pressed.
     static bool MsgDlgYesNo(const QString& message, TMsgDlgType type = mtConfirmation);
+    // The same with "Нет" as the default button: for a question whose "Да"
+    // loses something.
+    static bool MsgDlgYesNoDefaultNo(const QString& message, TMsgDlgType type = mtConfirmation);
     // The buttons of the set; the pressed button's result, 2 when the
     // dialog was closed without a button, 0 when it could not be shown.
     static int MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlgButtons& buttons);
+    // With that button as the default one (Enter presses it).
+    static int MessageDlg(const QString& message, TMsgDlgType type, const TMsgDlgButtons& buttons,
+                          TMsgDlgBtn defaultButton);
+    // An information box in another interface language than the one
+    // running: its title, text and button from that language's catalog
+    // (the text given untranslated).
+    static void MsgBoxIn(const QString& languageCode, const QString& message);
 
     // Sets the button captions in the current interface language (at start
     // and after every change of language).

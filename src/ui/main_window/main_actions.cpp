@@ -81,7 +81,7 @@ void TfrmMainTavka::CreateActions()
         {"ActionNewShablon", N_("Новый шаблон"), QKeySequence::New},
         {"ActionOpenShablon", N_("Открыть шаблон"), QKeySequence::Open},
         {"ActionSaveShablon", N_("Сохранить шаблон"), QKeySequence::Save},
-        {"ActionEditPage", N_("Параметры страницы")},
+        {"ActionEditPage", N_("&Параметры страницы")},
         {"ActionShowPreview", N_("Предварительный просмотр"), QKeySequence::Print},
         {"ActionSaveFullDataToArchive", N_("Экспорт параметров")},
         {"ActionLoadFullDataFromArchive", N_("Импорт параметров")},
@@ -94,6 +94,13 @@ void TfrmMainTavka::CreateActions()
             action->setShortcut(spec.Key);
     }
     Action(QStringLiteral("ActionEditData"))->setCheckable(true);
+    // The page setup by keyboard: Ctrl+Shift+P, and its mnemonic kept on
+    // the toolbar button (an action's button drops it unless told).
+    QAction* editPage = Action(QStringLiteral("ActionEditPage"));
+    editPage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    editPage->setIconText(editPage->text());
+    editPage->setToolTip(_("Параметры страницы") + QStringLiteral(" (") +
+                         editPage->shortcut().toString(QKeySequence::NativeText) + u')');
 
     TTavkaWorkspace& workspace = *FWorkspace;
     auto on = [this](const char* name, std::function<void()> handler) {
@@ -261,6 +268,13 @@ void TfrmMainTavka::CreateMainToolbar()
     FItemDesign->setChecked(true);
     connect(FItemDesign, &QAction::triggered, this, [this] { ShowWorkWindow(wwLabel); });
     connect(FItemData, &QAction::triggered, this, [this] { ShowWorkWindow(wwData); });
+
+    // Every button of the bar is a stop of Tab (a toolbar makes its
+    // actions' buttons take no focus).
+    for (QAction* action : FMainToolbar->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(FMainToolbar->widgetForAction(action)))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 void TfrmMainTavka::RefreshAction()
@@ -322,7 +336,8 @@ void TfrmMainTavka::ChooseLanguage(const QString& code)
     options.FCurrentLanguage = code;
     FDesigner->StoreChoices(options);
     FWorkspace->SaveParamTavka(options.GetTavkaFileSettings());
-    TDialogs::MsgBox(_("Для применения настроек перезапустите приложение"));
+    // Said in the language chosen: the one the person reads from now on.
+    TDialogs::MsgBoxIn(code, QStringLiteral("Для применения настроек перезапустите приложение"));
     close();
 }
 

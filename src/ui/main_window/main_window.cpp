@@ -247,6 +247,11 @@ bool TfrmMainTavka::MsgDlgYesNo(const QString& text)
     return TDialogs::MsgDlgYesNo(text, mtConfirmation);
 }
 
+bool TfrmMainTavka::MsgDlgYesNoDefaultNo(const QString& text)
+{
+    return TDialogs::MsgDlgYesNoDefaultNo(text, mtConfirmation);
+}
+
 QString TfrmMainTavka::OpenFileName(const TFileDialogRequest& request)
 {
     return ChooseFileName(request, false, this);

@@ -64,6 +64,7 @@ public:
     void ErrBox(const QString& text) override;
     void MsgBox(const QString& text) override;
     bool MsgDlgYesNo(const QString& text) override;
+    bool MsgDlgYesNoDefaultNo(const QString& text) override;
     QString OpenFileName(const TFileDialogRequest& request) override;
     QString SaveFileName(const TFileDialogRequest& request) override;
     void ShowPreview(const layout::TPreparedReport& report) override;

@@ -104,7 +104,7 @@ TPreviewWindow::TPreviewWindow(const TPreparedReport& report, TTavkaWorkspace& w
     side->setContentsMargins(0, 0, 0, 0);
     auto* startRow = new QHBoxLayout;
     startRow->setContentsMargins(6, 4, 6, 2);
-    auto* startLabel = new QLabel(_("Начать с позиции:"), FSide);
+    auto* startLabel = new QLabel(_("&Начать с позиции:"), FSide);
     startRow->addWidget(startLabel);
     FStartBox = new QSpinBox(FSide);
     FStartBox->setObjectName(QStringLiteral("PreviewStartPosition"));
@@ -195,8 +195,11 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
         action->setShortcut(key);
         if (!key.isEmpty())
             action->setToolTip(text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
-        if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action)))
+        if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action))) {
             button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : buttonStyle);
+            // Reached with Tab too (a toolbar's buttons take no focus).
+            button->setFocusPolicy(Qt::TabFocus);
+        }
         return action;
     };
     QAction* print = add(icon(QStyle::SP_DialogApplyButton), _("Печать"), "PreviewPrint", QKeySequence::Print);
@@ -204,7 +207,8 @@ void TPreviewWindow::BuildToolbar(QToolBar* toolbar)
     QAction* printTo = add(QIcon(), _("Печать на..."), "PreviewPrintTo");
     connect(printTo, &QAction::triggered, this, &TPreviewWindow::PrintWithDialog);
     toolbar->addSeparator();
-    QAction* pdf = add(icon(QStyle::SP_DialogSaveButton), _("Экспорт в PDF"), "PreviewExportPdf");
+    QAction* pdf = add(icon(QStyle::SP_DialogSaveButton), _("Экспорт в PDF"), "PreviewExportPdf",
+                       QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(pdf, &QAction::triggered, this, &TPreviewWindow::ExportPdf);
     QAction* images = add(QIcon(), _("Экспорт в рисунки"), "PreviewExportImages");
     connect(images, &QAction::triggered, this, &TPreviewWindow::ExportImages);
