@@ -80,4 +80,17 @@ TEST(RealSpreadsheets, EveryWriterGivesTheTableItWasGiven)
     QString error;
     ASSERT_TRUE(CsvFileBytes(folder + QStringLiteral("/libreoffice.csv"), bytes, &error)) << error.toStdString();
     EXPECT_EQ(LabelDataLines(bytes), PartsTable());
+
+    // Numbers under the formats people give codes, sizes and prices
+    // ("000000", "0.0#", "0.0\" мм\"", a currency) read as LibreOffice
+    // shows them, from the .xlsx and from its own .ods.
+    ASSERT_TRUE(CsvFileBytes(folder + QStringLiteral("/formats-shown.csv"), bytes, &error)) << error.toStdString();
+    const QStringList shown = LabelDataLines(bytes);
+    ASSERT_GE(shown.size(), 20);
+    for (const char* name : {"formats.xlsx", "formats.ods"}) {
+        SCOPED_TRACE(name);
+        TWorkbook workbook;
+        ASSERT_TRUE(workbook.Read(folder + u'/' + QLatin1String(name), &error)) << error.toStdString();
+        EXPECT_EQ(SheetLines(workbook, 0), shown);
+    }
 }

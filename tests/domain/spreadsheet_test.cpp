@@ -360,7 +360,9 @@ TEST(Spreadsheets, NumberFormats)
     for (const TCase& c : {TCase{0, "", 600, "600"}, TCase{0, "", 1e20, "1E+20"}, TCase{0, "", -0.25, "-0,25"},
                            TCase{1, "", 2.5, "3"}, TCase{-1, "0.000", 2.5, "2,500"}, TCase{-1, "#,##0", 1234567, "1\u00A0234\u00A0567"},
                            TCase{-1, "0.00%", 0.1234, "12,34%"}, TCase{-1, "0.00;[Red]-0.00", -1.5, "-1,50"},
-                           TCase{-1, "\"мм \"0", 16, "16"}, TCase{-1, "@", 7, "7"}, TCase{-1, "0", -0.2, "0"}}) {
+                           TCase{-1, "\"мм \"0", 16, "мм 16"}, TCase{-1, "000000", 37, "000037"},
+                           TCase{-1, "0.0#", 2, "2,0"}, TCase{-1, "0.0#", 2.345, "2,35"}, TCase{-1, "#.00", -0.5, "-,50"},
+                           TCase{-1, "0.00 [$₽-419]", 3, "3,00 ₽"}, TCase{-1, "_-* #,##0_-", 5, "5"}, TCase{-1, "@", 7, "7"}, TCase{-1, "0", -0.2, "0"}}) {
         EXPECT_EQ(FormatNumber(c.Value, NumberFormatOf(c.Id, QString::fromUtf8(c.Code)), symbols), QString::fromUtf8(c.Shown))
             << c.Id << " " << c.Code;
     }

@@ -87,3 +87,17 @@ with pandas.ExcelWriter(os.path.join(folder, "pandas.xlsx"), engine="openpyxl", 
     for row in sheet.iter_rows(min_row=2):
         row[4].number_format = "0.0"
         row[6].number_format = "0%"
+
+# Numbers under formats people give part codes, sizes and prices:
+# LibreOffice shows them (its .csv) as the reader must.
+FORMATS = [("000000", 37), ("000000", 1234567), ("0.0#", 0.4), ("0.0#", 2), ("0.0#", 2.345), ("0.##", 2),
+           ("0.##", 2.5), ("#,##0.00", 1234.5), ("00.000", 3.14159), ("#.00", 0.5), ("#.00", -0.5), ("#", 0), ("0", -0.4),
+           ("000", -7), ("0.00%", 0.1234), ("#,##0", 1234567), ('00000"-A"', 42), ("0.000E+00", 12345),
+           ('0.0" мм"', 16.5), ('"№ "0', 5), ("#,##0.00 [$₽-419]", 1234.5), ("0.00;[Red]-0.00", -1.5)]
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.title = "Форматы"
+for row, (code, value) in enumerate(FORMATS, start=1):
+    sheet.cell(row, 1, code)
+    sheet.cell(row, 2, value).number_format = code
+book.save(os.path.join(folder, "formats.xlsx"))

@@ -10,39 +10,78 @@
 
 namespace {
 
-// The first section of a code (positive numbers) without quoted text,
-// escaped characters and bracketed conditions or colours ("[h]" stays as
-// "h": elapsed hours are hours).
-QString PlainSection(const QString& code)
+// The first section of a code (positive numbers) split into what places
+// the number ("#,##0.00", "dd.mm.yyyy") and the text shown before and
+// after it: quoted text, escaped characters, the symbol of a "[$₽-419]"
+// and the characters a spreadsheet shows as they are. Conditions and
+// colours in brackets go ("[h]" stays as "h": elapsed hours are hours);
+// "_x" (room for x) and "*x" (fill with x) show nothing of their own.
+struct TCodeSection
 {
-    QString plain;
-    bool quoted = false;
+    QString Plain;
+    QString Prefix;
+    QString Suffix;
+};
+
+TCodeSection SplitSection(const QString& code)
+{
+    TCodeSection section;
+    QString literal;       // text since the last placeholder
+    bool placed = false;   // a placeholder came before
+    const auto addLiteral = [&literal](QStringView text) { literal += text; };
+    const auto addPlain = [&](QChar ch) {
+        // Text between two placeholders ("000-000") is left out: the
+        // number is shown whole.
+        if (!placed)
+            section.Prefix = literal;
+        literal.clear();
+        placed = true;
+        section.Plain += ch;
+    };
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar ch = code[i];
-        if (quoted) {
-            quoted = ch != u'"';
-            continue;
-        }
         if (ch == u'"') {
-            quoted = true;
-        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-            ++i; // the next character is shown as it is, or is padding
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            addLiteral(QStringView(code).mid(i + 1, end < 0 ? -1 : end - i - 1));
+            if (end < 0)
+                break;
+            i = end;
+        } else if (ch == u'\\') {
+            if (i + 1 < code.size())
+                addLiteral(QStringView(code).mid(++i, 1));
+        } else if (ch == u'_' || ch == u'*') {
+            ++i;
         } else if (ch == u'[') {
             const qsizetype end = code.indexOf(u']', i);
-            const QString inside = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
-            if (inside == QLatin1String("h") || inside == QLatin1String("hh") || inside == QLatin1String("m") ||
-                inside == QLatin1String("mm") || inside == QLatin1String("s") || inside == QLatin1String("ss"))
-                plain += inside;
+            const QString inside = code.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            const QString lower = inside.toLower();
+            if (lower == QLatin1String("h") || lower == QLatin1String("hh") || lower == QLatin1String("m") ||
+                lower == QLatin1String("mm") || lower == QLatin1String("s") || lower == QLatin1String("ss")) {
+                for (QChar letter : lower)
+                    addPlain(letter);
+            } else if (inside.startsWith(u'$')) {
+                addLiteral(QStringView(inside).mid(1).split(u'-').front());
+            }
             if (end < 0)
                 break;
             i = end;
         } else if (ch == u';') {
             break;
+        } else if (ch == u'$' || ch == u'(' || ch == u')' || ch == u'!' || ch == u'^' || ch == u'&' || ch == u'\'' ||
+                   ch == u'~' || ch == u'{' || ch == u'}' || ch == u'<' || ch == u'>' || ch == u'=' ||
+                   ((ch == u'-' || ch == u'+' || ch == u' ') && !(i > 0 && (code[i - 1] == u'e' || code[i - 1] == u'E')))) {
+            addLiteral(QStringView(code).mid(i, 1));
         } else {
-            plain += ch;
+            addPlain(ch);
         }
     }
-    return plain;
+    if (placed)
+        section.Suffix = literal;
+    else
+        section.Prefix = literal;
+    section.Prefix = section.Prefix.left(TNumberFormat::kMaxTextLength);
+    section.Suffix = section.Suffix.left(TNumberFormat::kMaxTextLength);
+    return section;
 }
 
 QString GroupDigits(const QString& digits, QChar group)
@@ -57,17 +96,23 @@ QString GroupDigits(const QString& digits, QChar group)
     return grouped;
 }
 
-QString Fixed(double value, int decimals, bool thousands, const TNumberSymbols& symbols)
+QString Fixed(double value, const TNumberFormat& format, const TNumberSymbols& symbols)
 {
-    QString text = QString::number(std::fabs(value), 'f', decimals);
+    QString text = QString::number(std::fabs(value), 'f', format.Decimals);
     // A value that rounds to zero shows no minus sign.
     bool nonZero = false;
     for (QChar ch : text)
         nonZero = nonZero || (ch >= u'1' && ch <= u'9');
     const bool negative = value < 0 && nonZero;
     QString whole = text.section(u'.', 0, 0);
-    const QString fraction = text.section(u'.', 1);
-    if (thousands)
+    QString fraction = text.section(u'.', 1);
+    for (int dropped = 0; dropped < format.OptionalDecimals && fraction.endsWith(u'0'); ++dropped)
+        fraction.chop(1);
+    if (whole == QLatin1String("0") && format.IntegerDigits == 0)
+        whole.clear();
+    else if (whole.size() < format.IntegerDigits)
+        whole.prepend(QString(format.IntegerDigits - whole.size(), u'0'));
+    if (format.Thousands)
         whole = GroupDigits(whole, symbols.Group);
     text = whole;
     if (!fraction.isEmpty())
@@ -109,34 +154,50 @@ TNumberFormat NumberFormatOf(int builtinId, const QString& code)
     case 49: format.Kind = TNumberFormat::Text; return format;
     default: break;
     }
-    const QString plain = PlainSection(code).toLower();
-    if (plain.isEmpty() || plain == QLatin1String("general") || plain == QLatin1String("standard"))
-        return format;
+    const TCodeSection section = SplitSection(code);
+    const QString plain = section.Plain.toLower();
     if (plain.contains(u'@')) {
         format.Kind = TNumberFormat::Text;
         return format;
     }
+    format.Prefix = section.Prefix;
+    format.Suffix = section.Suffix;
+    if (plain.isEmpty() || plain == QLatin1String("general") || plain == QLatin1String("standard"))
+        return format;
     const bool date = plain.contains(u'y') || plain.contains(u'd') || plain.contains(QLatin1String("mmm"));
     const bool time = plain.contains(u'h') || plain.contains(u's');
     if (date || time) {
         // "m" alone is a month in a date and minutes in a time.
+        format = {};
         format.Kind = date && time ? TNumberFormat::DateTime : date ? TNumberFormat::Date : TNumberFormat::Time;
         return format;
     }
     if (!plain.contains(u'0') && !plain.contains(u'#') && !plain.contains(u'?'))
         return format;
-    const qsizetype point = plain.indexOf(u'.');
+    // A fraction ("# ?/?") is shown as the number it stands for.
+    if (plain.contains(u'/')) {
+        format = {};
+        return format;
+    }
+    const qsizetype exponent = std::max(plain.indexOf(QLatin1String("e+")), plain.indexOf(QLatin1String("e-")));
+    const QString mantissa = exponent >= 0 ? plain.left(exponent) : plain;
+    const qsizetype point = mantissa.indexOf(u'.');
     if (point >= 0) {
         // As many as the spreadsheet programs show at most: a format of a
         // million zeros would otherwise ask for a million digits.
-        for (qsizetype i = point + 1; i < plain.size() && (plain[i] == u'0' || plain[i] == u'#' || plain[i] == u'?') &&
+        int optional = 0;
+        for (qsizetype i = point + 1; i < mantissa.size() && (mantissa[i] == u'0' || mantissa[i] == u'#' || mantissa[i] == u'?') &&
                                       format.Decimals < TNumberFormat::kMaxDecimals;
-             ++i)
+             ++i) {
             ++format.Decimals;
+            optional = mantissa[i] == u'0' ? 0 : optional + 1;
+        }
+        format.OptionalDecimals = optional;
     }
-    const QString integer = point >= 0 ? plain.left(point) : plain;
+    const QString integer = point >= 0 ? mantissa.left(point) : mantissa;
     format.Thousands = integer.contains(u',') && (integer.contains(u'0') || integer.contains(u'#'));
-    if (plain.contains(QLatin1String("e+")) || plain.contains(QLatin1String("e-")))
+    format.IntegerDigits = static_cast<int>(std::min<qsizetype>(integer.count(u'0'), TNumberFormat::kMaxDecimals));
+    if (exponent >= 0)
         format.Kind = TNumberFormat::Scientific;
     else if (plain.contains(u'%'))
         format.Kind = TNumberFormat::Percent;
@@ -159,21 +220,34 @@ QString FormatDateTime(int year, int month, int day, int hour, int minute, doubl
     return text;
 }
 
-QString FormatNumber(double value, const TNumberFormat& format, const TNumberSymbols& symbols)
+namespace {
+
+// A number (not a date or time) as the format shows it, without the
+// format's own text.
+QString NumberText(double value, const TNumberFormat& format, const TNumberSymbols& symbols)
 {
     switch (format.Kind) {
-    case TNumberFormat::General:
-    case TNumberFormat::Text:
-        return General(value, symbols);
     case TNumberFormat::Fixed:
-        return Fixed(value, format.Decimals, format.Thousands, symbols);
+        return Fixed(value, format, symbols);
     case TNumberFormat::Percent:
-        return Fixed(value * 100, format.Decimals, format.Thousands, symbols) + u'%';
+        return Fixed(value * 100, format, symbols) + u'%';
     case TNumberFormat::Scientific: {
         QString text = QString::number(value, 'E', format.Decimals);
         text.replace(u'.', symbols.Decimal);
         return text;
     }
+    default:
+        return General(value, symbols);
+    }
+}
+
+} // namespace
+
+QString FormatNumber(double value, const TNumberFormat& format, const TNumberSymbols& symbols)
+{
+    switch (format.Kind) {
+    case TNumberFormat::Text:
+        return General(value, symbols);
     case TNumberFormat::Date:
     case TNumberFormat::Time:
     case TNumberFormat::DateTime: {
@@ -187,6 +261,17 @@ QString FormatNumber(double value, const TNumberFormat& format, const TNumberSym
         return FormatDateTime(at.date().year(), at.date().month(), at.date().day(), at.time().hour(), at.time().minute(),
                               at.time().second(), format.Kind == TNumberFormat::DateTime);
     }
+    default:
+        break;
     }
-    return General(value, symbols);
+    QString text = NumberText(value, format, symbols);
+    if (format.Prefix.isEmpty() && format.Suffix.isEmpty())
+        return text;
+    // The sign stays in front ("-№ 5"); room the format keeps at its ends
+    // for alignment is not part of the value.
+    const bool negative = text.startsWith(u'-');
+    if (negative)
+        text.remove(0, 1);
+    text = format.Prefix + text + format.Suffix;
+    return (negative ? u'-' + text : text).trimmed();
 }

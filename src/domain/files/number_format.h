@@ -13,9 +13,20 @@ struct TNumberFormat
     TKind Kind = General;
     int Decimals = 0;
     bool Thousands = false;
+    // Of the decimals, the last ones shown only when they are not zero ("0.0#").
+    int OptionalDecimals = 0;
+    // Digits before the decimal point, zeros in front when the number has
+    // fewer ("000000" shows 37 as 000037; "#" shows 0 as nothing).
+    int IntegerDigits = 1;
+    // Text the format shows before and after the number ("№ 0", "0 шт").
+    QString Prefix;
+    QString Suffix;
     bool operator==(const TNumberFormat&) const = default;
-    // Spreadsheets show at most this many decimals.
+    // Spreadsheets show at most this many decimals; the same bound holds
+    // for the digits before the point.
     static constexpr int kMaxDecimals = 30;
+    // A format's own text is a word or a unit, not a page.
+    static constexpr int kMaxTextLength = 32;
 };
 
 // The format of a built-in id (Excel's 0-49) or of a code; General for

@@ -84,7 +84,13 @@ struct TDataStyle
     std::string Name;
     std::string_view Kind; // "number-style", "date-style" ...
     int Decimals = -1;     // -1: not given (as many as the number needs)
+    int MinDecimals = -1;  // -1: not given (all decimals shown)
+    int IntegerDigits = 1;
     bool Grouping = false;
+    bool Placed = false;   // the number's element came: text from here on follows it
+    std::string Prefix;
+    std::string Suffix;
+    std::string PositiveStyle; // the style a "value()>=0" map applies
     bool Scientific = false;
     bool Fraction = false;
     bool HasDate = false;
@@ -96,19 +102,49 @@ struct TDataStyle
         const int decimals = std::clamp(Decimals, 0, TNumberFormat::kMaxDecimals);
         if (Kind == "date-style") {
             format.Kind = HasTime ? TNumberFormat::DateTime : TNumberFormat::Date;
+            return format;
         } else if (Kind == "time-style") {
             format.Kind = HasDate ? TNumberFormat::DateTime : TNumberFormat::Time;
+            return format;
         } else if (Kind == "text-style") {
             format.Kind = TNumberFormat::Text;
+            return format;
         } else if (Kind == "percentage-style") {
             format = {TNumberFormat::Percent, decimals, Grouping};
         } else if (Kind == "number-style" || Kind == "currency-style") {
             if (Scientific)
                 format = {TNumberFormat::Scientific, decimals, false};
-            else if (Decimals >= 0 && !Fraction)
+            else if (Fraction)
+                return format;
+            else if (Decimals >= 0)
                 format = {TNumberFormat::Fixed, decimals, Grouping};
+        } else {
+            return format;
+        }
+        if (format.Kind == TNumberFormat::Fixed || format.Kind == TNumberFormat::Percent) {
+            format.IntegerDigits = std::clamp(IntegerDigits, 0, TNumberFormat::kMaxDecimals);
+            if (MinDecimals >= 0)
+                format.OptionalDecimals = std::max(0, decimals - std::min(MinDecimals, decimals));
+        }
+        format.Prefix = QString::fromUtf8(Prefix.data(), static_cast<qsizetype>(Prefix.size())).left(TNumberFormat::kMaxTextLength);
+        format.Suffix = QString::fromUtf8(Suffix.data(), static_cast<qsizetype>(Suffix.size())).left(TNumberFormat::kMaxTextLength);
+        // A percentage style writes its sign as text; the format adds it.
+        if (format.Kind == TNumberFormat::Percent) {
+            if (const qsizetype sign = format.Suffix.indexOf(u'%'); sign >= 0)
+                format.Suffix.remove(sign, 1);
+            else if (const qsizetype before = format.Prefix.indexOf(u'%'); before >= 0)
+                format.Prefix.remove(before, 1);
         }
         return format;
+    }
+
+    // Text of the style ("шт", a currency's symbol) before or after the number.
+    void AddText(std::string_view text)
+    {
+        std::string& to = Placed ? Suffix : Prefix;
+        const size_t room = static_cast<size_t>(TNumberFormat::kMaxTextLength) * 4;
+        if (to.size() < room)
+            to.append(text.substr(0, room - to.size()));
     }
 };
 
@@ -143,6 +179,10 @@ public:
         }
         if (ns == kNumber) {
             StartDataStyle(name, attributes);
+        } else if (ns == kStyle && name == "map" && FStyleDepth > 0) {
+            const std::string_view condition = attributes.Value("condition");
+            if (condition == "value()>=0" || condition == "value()>0")
+                FStyle.PositiveStyle = attributes.Value("apply-style-name");
         } else if (ns == kStyle && (name == "style" || name == "default-style")) {
             if (attributes.Value("family") == "table-cell") {
                 FCellStyles[std::string(attributes.Value("name"))] = {std::string(attributes.Value("data-style-name")),
@@ -173,8 +213,15 @@ public:
             return;
         }
         if (ns == kNumber && FStyleDepth > 0) {
-            if (--FStyleDepth == 0)
-                FDataStyles[FStyle.Name] = FStyle.Format();
+            if (ns == kNumber && (name == "text" || name == "currency-symbol"))
+                FStyleText = false;
+            if (--FStyleDepth == 0) {
+                // A style of negative numbers whose others take a style of
+                // their own: the sign comes with the number, the rest is the
+                // positive numbers' style.
+                const auto positive = FStyle.PositiveStyle.empty() ? FDataStyles.end() : FDataStyles.find(FStyle.PositiveStyle);
+                FDataStyles[FStyle.Name] = positive != FDataStyles.end() ? positive->second : FStyle.Format();
+            }
         } else if (ns == kOffice && name == "spreadsheet") {
             FInSpreadsheet = false;
         } else if (ns == kTable && FInSpreadsheet) {
@@ -192,6 +239,10 @@ public:
 
     void Text(std::string_view text) override
     {
+        if (FStyleText) {
+            FStyle.AddText(text);
+            return;
+        }
         if (FSkip == 0 && FInCell && FInParagraph)
             FText.append(text);
     }
@@ -207,14 +258,23 @@ private:
     {
         if (FStyleDepth > 0) {
             ++FStyleDepth;
-            if (name == "number") {
+            if (name == "text" || name == "currency-symbol") {
+                FStyleText = true;
+            } else if (name == "number") {
+                FStyle.Placed = true;
                 if (const std::string_view decimals = attributes.Value("decimal-places"); decimals.data())
                     FStyle.Decimals = static_cast<int>(std::min<qint64>(Count(decimals, 0), 1000));
+                if (const std::string_view least = attributes.Value("min-decimal-places"); least.data())
+                    FStyle.MinDecimals = static_cast<int>(std::min<qint64>(Count(least, 0), 1000));
+                if (const std::string_view digits = attributes.Value("min-integer-digits"); digits.data())
+                    FStyle.IntegerDigits = static_cast<int>(std::min<qint64>(Count(digits, 0), 1000));
                 FStyle.Grouping = attributes.Value("grouping") == "true";
             } else if (name == "scientific-number") {
+                FStyle.Placed = true;
                 FStyle.Scientific = true;
                 FStyle.Decimals = static_cast<int>(std::min<qint64>(Count(attributes.Value("decimal-places"), 0), 1000));
             } else if (name == "fraction") {
+                FStyle.Placed = true;
                 FStyle.Fraction = true;
             } else if (name == "hours" || name == "minutes" || name == "seconds" || name == "am-pm") {
                 FStyle.HasTime = true;
@@ -394,6 +454,7 @@ private:
     std::unordered_map<std::string, quint32> FStyleFormats;
     TDataStyle FStyle;
     int FStyleDepth = 0;
+    bool FStyleText = false;
 
     bool FInSpreadsheet = false;
     int FTables = 0;
