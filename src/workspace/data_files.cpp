@@ -87,7 +87,7 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     // leaves the table and the current data file as they were.
     QByteArray bytes;
     QString error;
-    if (IsSheetFile(path)) {
+    if (IsSheetFile(path) || IsTextFile(path)) {
         bool cancelled = false;
         if (!ReadSheetFile(path, bytes, &error, &cancelled)) {
             if (!cancelled)

@@ -422,6 +422,9 @@ private:
     // The constant, complex and calculated parameters of a template's
     // "DataParams" element replace the stored ones.
     void ReplaceStoredParams(const pugi::xml_node& dataParams);
+    // A CSV or .txt file: as found for a host, through the person's choice
+    // of code page and delimiter in the window.
+    bool ReadDelimitedFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled);
     // A spreadsheet or CSV file as a label data file's bytes; false with
     // the reason, or cancelled (the person chose no sheet).
     bool ReadSheetFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled);

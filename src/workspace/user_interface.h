@@ -1,5 +1,8 @@
 #pragma once
 
+#include "domain/files/csv_reader.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -61,6 +64,18 @@ public:
         (void)fileName;
         (void)sheets;
         return 0;
+    }
+
+    // A CSV or text file the person loads: the code page and delimiter
+    // found (format) are shown with the first rows as the table would take
+    // them, and the person may change either. False when they cancelled.
+    // Nobody to ask: the format found.
+    virtual bool ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format)
+    {
+        (void)fileName;
+        (void)bytes;
+        (void)format;
+        return true;
     }
 
     // How far long work got (done of total); false asks it to stop.

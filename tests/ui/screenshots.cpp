@@ -21,6 +21,7 @@
 #include "ui/designer/calibration_dialog.h"
 #include "ui/designer/label_printer_dialog.h"
 #include "ui/dialogs/sheet_choice_dialog.h"
+#include "ui/dialogs/text_import_dialog.h"
 #include "ui/journal/journal_window.h"
 #include "domain/templates/label_stocks.h"
 #include "domain/templates/template_document.h"
@@ -43,6 +44,7 @@
 #include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QTimer>
@@ -193,6 +195,12 @@ int main(int argc, char** argv)
         TSheetChoiceDialog sheets(QStringLiteral("заказы.xlsx"), {{QStringLiteral("Заказ 101"), 40}, {QStringLiteral("Заказ 102"), 12}},
                                   &window);
         Picture(&sheets, QStringLiteral("dialog-sheet-choice"));
+        // A windows-1251 CSV file of another program, as it loads.
+        const QByteArray csvBytes = QStringEncoder("windows-1251").encode(QStringLiteral(
+            "Заказ;Деталь;Материал;Длина;Ширина;Кол-во\r\nЗ-102;Бок левый;ЛДСП Egger H1145;2380;600;2\r\n"
+            "З-102;Полка;ЛДСП Egger H1145;1162;580;4\r\nЗ-103;Дверь;МДФ 19 белый;716;396;2\r\n"));
+        TTextImportDialog textImport(QStringLiteral("заказ.csv"), csvBytes, DetectCsvFormat(csvBytes), &window);
+        Picture(&textImport, QStringLiteral("dialog-text-import"));
         TfrmConstantParams constants(workspace, QStringLiteral("Цех=Сборка\r\nКромка по умолчанию=ПВХ 2мм\r\n"), &window);
         Picture(&constants, QStringLiteral("dialog-constants"));
         // A calculated and a complex parameter of the example data.

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,38 @@ TEST_F(DataFilesTest, EncodingsByByteOrderMark)
     }
 }
 
+// A file without a byte-order mark in windows-1251 reads as Cyrillic
+// whatever the interface language; one in the interface's own code page
+// as that.
+TEST_F(DataFilesTest, Windows1251IsToldByItsBytes)
+{
+    const QByteArray ansi = TCodePages::AnsiName();
+    const QByteArray oem = TCodePages::OemName();
+    struct TCase
+    {
+        const char* Language;
+        const char* CodePage;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"en", "windows-1251", "Имя\tЗаказ\r\nИванов Пётр\tЗ-1\r\n"},
+        {"lt", "windows-1251", "Имя\tЗаказ\r\nИванов Пётр\tЗ-1\r\n"},
+        {"en", "windows-1252", "Name\tOrder\r\nMüller\tGröße 1\r\n"},
+        {"en", "UTF-8", "Имя\tЗаказ\r\nИванов Пётр\tЗ-1\r\n"},
+    };
+    for (const TCase& c : cases) {
+        TCodePages::SetFromLanguage(QString::fromLatin1(c.Language));
+        const QString text = QString::fromUtf8(c.Text);
+        const QString path = File(QStringLiteral("nobom-%1-%2.tav").arg(QString::fromLatin1(c.Language), QString::fromLatin1(c.CodePage)),
+                                  QStringEncoder(c.CodePage).encode(text));
+        ASSERT_TRUE(Workspace->OpenDataFile(path));
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        EXPECT_EQ(Records(), QStringList({QString(lines[1]).replace(u'\t', u'|') + QStringLiteral("#1")})) << c.Language << c.CodePage;
+    }
+    TCodePages::SetAnsiName(ansi);
+    TCodePages::SetOemName(oem);
+}
+
 TEST_F(DataFilesTest, SaveAndLoadKeepCyrillicTextAndCopies)
 {
     const QString path = File(QStringLiteral("in.tav"), Utf8Bom("Имя\tTAVCopies\tЦвет\r\nИванов Пётр\t4\tБелый\r\nЩука\t\tВенге\r\n"));
@@ -314,6 +347,7 @@ TEST_F(DataFilesTest, TextImportAndDataFileActionsAskForFiles)
     Workspace->ActionSaveDataToFileExecute(); // cancelled: nothing written
     EXPECT_EQ(Records(), QStringList({"Shelf|2#1"}));
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::OpenFile), QStringList({"Данные для тавок (.txt)|*.txt"}));
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::TextFormat), QStringList({"parts.txt: UTF-8, tab"}));
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::SaveFile), QStringList({"Данные для тавок (.tav)|*.tav"}));
 }
 

@@ -9,7 +9,6 @@
 #include "../table/data_table.h"
 
 #include <QHash>
-#include <QStringDecoder>
 
 #include <climits>
 #include <memory>
@@ -70,22 +69,20 @@ bool IsBlank(QByteArrayView bytes)
 class TFieldDecoder
 {
 public:
-    explicit TFieldDecoder(bool utf8)
-        : FUtf8(utf8)
-        , FAnsi(TCodePages::AnsiName().constData())
+    explicit TFieldDecoder(const QByteArray& codePage)
+        : FUtf8(codePage == "UTF-8")
+        , FCodePage(codePage)
     {
     }
 
-    QString operator()(QByteArrayView bytes)
+    QString operator()(QByteArrayView bytes) const
     {
-        if (FUtf8 || !FAnsi.isValid())
-            return FUtf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
-        return FAnsi.decode(bytes);
+        return FUtf8 ? QString::fromUtf8(bytes) : TCodePages::Decode(FCodePage, bytes);
     }
 
 private:
     bool FUtf8;
-    QStringDecoder FAnsi;
+    QByteArray FCodePage;
 };
 
 struct THeaderEntry
@@ -155,7 +152,7 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
     const TTextEncoding encoding = TCodePages::DetectBom(fileBytes, &bom);
     QByteArray converted;
     QByteArrayView text = QByteArrayView(fileBytes).sliced(bom);
-    bool utf8 = true;
+    QByteArray codePage = "UTF-8";
     switch (encoding) {
     case teUtf8:
         break;
@@ -165,10 +162,12 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
         text = converted;
         break;
     case teAnsi:
-        utf8 = false;
+        // Without a mark the bytes tell: UTF-8, windows-1251 Cyrillic or
+        // the ANSI code page.
+        codePage = TCodePages::DetectCodePage(text);
         break;
     }
-    TFieldDecoder decode(utf8);
+    const TFieldDecoder decode(codePage);
 
     std::vector<std::unique_ptr<TBulkColumnWriter>> writers;
     std::vector<THeaderEntry> entries;

@@ -7,8 +7,8 @@ class TDataTable;
 
 // The label data file: tab-separated text, a header line of column names,
 // one record per further line, no quoting. A byte-order mark selects UTF-8
-// or UTF-16; without one the ANSI code page is read. The column
-// "TAVCopies" holds the copies counts.
+// or UTF-16; without one the bytes tell UTF-8, windows-1251 Cyrillic or
+// the ANSI code page. The column "TAVCopies" holds the copies counts.
 
 struct TLabelDataRead
 {

@@ -3,6 +3,7 @@
 
 #include "main_window.h"
 #include "ui/dialogs/sheet_choice_dialog.h"
+#include "ui/dialogs/text_import_dialog.h"
 
 #include "auxiliary_processes.h"
 #include "ui/data_page/data_page.h"
@@ -255,6 +256,11 @@ QString TfrmMainTavka::OpenFileName(const TFileDialogRequest& request)
 QString TfrmMainTavka::SaveFileName(const TFileDialogRequest& request)
 {
     return ChooseFileName(request, true, this);
+}
+
+bool TfrmMainTavka::ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format)
+{
+    return TTextImportDialog::Choose(fileName, bytes, format, this);
 }
 
 bool TfrmMainTavka::MayReplaceShablon()

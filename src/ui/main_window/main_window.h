@@ -70,6 +70,7 @@ public:
     bool RunLongWork(const QString& title, const std::function<bool(const TWorkProgress&)>& work) override;
     bool MayReplaceShablon() override;
     int ChooseSheet(const QString& fileName, const std::vector<TSheetEntry>& sheets) override;
+    bool ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format) override;
 
     // Runs an action of the person through the workspace's one error guard.
     bool Guarded(const std::function<void()>& action);
