@@ -422,6 +422,12 @@ private:
     // The constant, complex and calculated parameters of a template's
     // "DataParams" element replace the stored ones.
     void ReplaceStoredParams(const pugi::xml_node& dataParams);
+    // A record as the person finds it in the grid: its row number and its
+    // first values.
+    QString RecordReference(int record) const;
+    // The records the last check found errors in, as the grid lists them
+    // (those a filter hides last).
+    std::vector<int> ErrorRecordsInGridOrder() const;
     // A CSV or .txt file: as found for a host, through the person's choice
     // of code page and delimiter in the window.
     bool ReadDelimitedFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled);
