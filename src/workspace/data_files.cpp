@@ -110,10 +110,12 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
         ReportProblem(_("Не удалось записать рисунки шаблона в папку %s: %s", {pictures, pictureError}));
     SetPictureViewParam();
     ClearData();
+    TLabelDataRead read;
     {
         TLoadScope scope(*FTable);
-        ReadLabelData(*FTable, bytes);
+        read = ReadLabelData(*FTable, bytes);
     }
+    ChooseCopiesColumn(read.HasCopies);
     emit TableStateChanged();
     return true;
 }
@@ -207,6 +209,7 @@ bool TTavkaWorkspace::OpenDataFileDBF(const QString& path)
         FParams->RefreshCalcParamLinks();
         FTable->ReSortColumns();
     }
+    ChooseCopiesColumn(false);
     if (!failure.isEmpty())
         FUI.ErrBox(failure);
     emit TableStateChanged();
@@ -218,6 +221,7 @@ void TTavkaWorkspace::LoadStandartCuttingParam()
     ClearData();
     for (const QString& name : StandardCuttingParamNames())
         FTable->AddParam(_(name));
+    ChooseCopiesColumn(false);
 }
 
 void TTavkaWorkspace::AskStandartCuttingParam()

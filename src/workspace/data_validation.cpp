@@ -259,6 +259,15 @@ void TTavkaWorkspace::ActionShowErrorDataExecute(bool beforePrint)
             }
             encodeBatch();
         }
+        // Copies that are no count: the record would print some other
+        // number of labels than the person means.
+        const TDataColumn* copiesColumn = FTable->CopiesSource() ? FTable->CopiesSource() : FTable->Copies();
+        for (int record = 0; copiesColumn && record < records; ++record) {
+            int copies = 0;
+            if (state[static_cast<size_t>(record)] != stFailed && !FTable->RecordCopies(record, copies))
+                fail(record, _("Ошибка: Копии: «%s» в столбце «%s» не целое число от 0",
+                               {FTable->CopiesText(record), copiesColumn->Caption}));
+        }
         for (int record = 0; record < records; ++record) {
             if (state[static_cast<size_t>(record)] == stPassed)
                 write(record, _("Корректные данные"));

@@ -144,6 +144,15 @@ public:
     void ActionLoadFromCSVExecute();
     // The sheet the next workbook loads ("/SHEET="): empty for the first.
     QString FSheetName;
+
+    // ---- the copies ---------------------------------------------------------
+    // The data column the copies come from, by name; empty when the copies
+    // column's own cells give them ("TAVCopies" of the file, or typed).
+    QString CopiesColumn() const;
+    // Makes a data column give the copies (empty: none does); a person's
+    // choice is remembered for the table's set of columns and taken again
+    // when data of that set load. False when the data have no such column.
+    bool SetCopiesColumn(const QString& name, bool remember);
     void ActionSaveDataToFileExecute();
 
     // ---- the parameter archive ------------------------------------------
@@ -422,6 +431,11 @@ private:
     // The constant, complex and calculated parameters of a template's
     // "DataParams" element replace the stored ones.
     void ReplaceStoredParams(const pugi::xml_node& dataParams);
+    // After a load: the copies column the person chose for this set of
+    // columns, else "TAVCopies" of the file, else a column of a common
+    // name ("Кол-во", "Qty" ...).
+    void ChooseCopiesColumn(bool fileHasCopies);
+    QStringList DataColumnNames() const;
     // A record as the person finds it in the grid: its row number and its
     // first values.
     QString RecordReference(int record) const;
@@ -463,6 +477,9 @@ private:
     bool FRunningCommands = false;
     // The next open reads the file though it is the one in the table.
     bool FReloadRequested = false;
+    // The loaded file had "TAVCopies" (part of the set of columns the
+    // copies column choice is remembered for).
+    bool FFileHasCopies = false;
     // The silent output or the preview of a prepared report.
     TPrintRunResult OutputPreparedReport(const layout::TPreparedReport& report);
     void SayJournalFailure(const QString& reason);

@@ -261,6 +261,10 @@ TEST_F(ProcessTest, BatchModeSaysWhatWentWrong)
         // labels with barcodes that cannot be made are not printed.
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
          4, {QStringLiteral("Не найден параметр Номер заказа")}},
+        // A copies column the data do not have.
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
+          QStringLiteral("/COPIES_COLUMN=Кол-во"), QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
+         2, {QStringLiteral("«Кол-во»")}},
         // Where to print, but no print asked for.
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SILENT"), QStringLiteral("/EX_PDF=") + pdf},
          7, {QStringLiteral("нет команды печати")}},

@@ -1,5 +1,5 @@
-// The person's own data in the window: a CSV or text file's format
-// shown and chosen.
+// The person's own data in the window: the copies column shown and
+// chosen, a CSV or text file's format shown and chosen.
 
 #include "ui_fixture.h"
 
@@ -76,6 +76,33 @@ protected:
 };
 
 } // namespace
+
+// The person's own "Кол-во" gives the copies: the status line and the
+// header say so, the copies column shows its values, and the header's
+// menu chooses another column (remembered for those columns) or none.
+TEST_F(TDataEditsTest, TheCopiesColumnIsShownAndChosenFromTheHeader)
+{
+    const QString data = Write(QStringLiteral("own.tav"), "\xEF\xBB\xBFДеталь\tКол-во\tШт\r\nБок\t4\t2\r\nПолка\t3\t1\r\n");
+    ASSERT_TRUE(Workspace().OpenDataFile(data));
+    EXPECT_EQ(Footer(), QStringLiteral("Копии: из столбца «Кол-во»"));
+    EXPECT_EQ(Grid->model()->headerData(Column(QStringLiteral("Кол-во")), Qt::Horizontal).toString(), QStringLiteral("Кол-во (копии)"));
+    EXPECT_EQ(Grid->model()->index(0, Column(QStringLiteral("Копий"))).data().toString(), QStringLiteral("4"));
+
+    PickFromHeaderMenu(QStringLiteral("Шт"), "ItemCopiesColumn");
+    EXPECT_EQ(Workspace().CopiesColumn(), QStringLiteral("Шт"));
+    EXPECT_EQ(Footer(), QStringLiteral("Копии: из столбца «Шт»"));
+    EXPECT_EQ(Grid->model()->headerData(Column(QStringLiteral("Кол-во")), Qt::Horizontal).toString(), QStringLiteral("Кол-во"));
+    EXPECT_EQ(Grid->model()->index(0, Column(QStringLiteral("Копий"))).data().toString(), QStringLiteral("2"));
+
+    // Remembered: the same columns load with it.
+    ASSERT_TRUE(Workspace().ReloadDataFile(data));
+    EXPECT_EQ(Workspace().CopiesColumn(), QStringLiteral("Шт"));
+    // None: the copies column's own cells.
+    PickFromHeaderMenu(QStringLiteral("Копий"), "ItemCopiesColumn");
+    EXPECT_EQ(Workspace().CopiesColumn(), QString());
+    EXPECT_EQ(Footer(), QStringLiteral("Копии: из столбца «Копий»"));
+    EXPECT_EQ(Grid->model()->index(0, Column(QStringLiteral("Копий"))).data().toString(), QStringLiteral("1"));
+}
 
 // A CSV file of windows-1251 shows what was found with its first rows;
 // another delimiter shows the rows anew; "Загрузить" takes the choice,

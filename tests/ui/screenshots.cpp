@@ -304,5 +304,28 @@ int main(int argc, char** argv)
     journal.SelectLabels({journal.ShownLabels().front()});
     QApplication::processEvents();
     Save(&journal, QStringLiteral("journal-found"));
+    journal.close();
+
+    // The person's own columns: "Кол-во" gives the copies.
+    const QString own = appData + QStringLiteral("/заказ.tav");
+    WriteTestFile(own, QStringLiteral("\uFEFFЗаказ\tДеталь\tМатериал\tДлина\tШирина\tКол-во\r\n"
+                                      "З-102\tБок левый\tЛДСП Egger H1145\t2380\t600\t2\r\n"
+                                      "З-102\tПолка\tЛДСП Egger H1145\t1162\t580\t4\r\n"
+                                      "З-103\tДверь\tМДФ 19 белый\t716\t396\t2\r\n").toUtf8());
+    workspace.ReloadDataFile(own);
+    window.ShowWorkWindow(TfrmMainTavka::wwData);
+    Save(&window, QStringLiteral("main-data-copies-column"));
+    // The header's menu on another column: "Копии из этого столбца".
+    {
+        QTreeView* grid = window.DataPage().Grid();
+        const int column = workspace.Table().IndexOfColumn(workspace.Table().FindColumnByName(QStringLiteral("Ширина")));
+        QTimer::singleShot(300, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                Save(popup, QStringLiteral("menu-column-header"));
+                popup->close();
+            }
+        });
+        emit grid->header()->customContextMenuRequested(QPoint(grid->header()->sectionViewportPosition(column) + 5, 5));
+    }
     return 0;
 }

@@ -279,6 +279,36 @@ TEST_F(PrintRunTest, ASilentRunLogsTheRecordsWithErrors)
     EXPECT_LT(logged.indexOf(named.back()), logged.indexOf(QStringLiteral("Найдены ошибки в данных для тавки")));
 }
 
+// Copies that are no count are an error of their record, whichever column
+// gives them: the record would print another number of labels than meant.
+TEST_F(PrintRunTest, CopiesThatAreNoWholeNumberAreErrorsOfTheirRecords)
+{
+    MakeLabel(QStringLiteral("[Деталь]"));
+    struct TCase
+    {
+        const char* Data;
+        const char* Error; // of the second record
+        const char* Preview;
+    };
+    const TCase cases[] = {
+        {"Деталь\tTAVCopies\r\nБок\t2\r\nПолка\tx\r\nДно\t\r\n", "Ошибка: Копии: «x» в столбце «Копий» не целое число от 0",
+         "1 pages, 3 labels"},
+        {"Деталь\tКол-во\r\nБок\t2\r\nПолка\t2,5\r\nДно\t1,00\r\n",
+         "Ошибка: Копии: «2,5» в столбце «Кол-во» не целое число от 0", "1 pages, 3 labels"},
+        {"Деталь\tQty\r\nБок\t2\r\nПолка\t-1\r\nДно\t1\r\n", "Ошибка: Копии: «-1» в столбце «Qty» не целое число от 0",
+         "1 pages, 3 labels"},
+    };
+    for (const TCase& c : cases) {
+        LoadData(QString::fromUtf8(c.Data));
+        UI.Messages.clear();
+        UI.YesNoAnswers = {true};
+        EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted) << c.Data;
+        EXPECT_EQ(ErrorCells().value(1), QString::fromUtf8(c.Error)) << c.Data;
+        EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Preview), QStringList({QString::fromUtf8(c.Preview)}))
+            << "the others, each its copies: " << c.Data;
+    }
+}
+
 // A template never saved prints as designed, not as some "TavkiShab.tv"
 // that happens to lie in the current folder.
 TEST_F(PrintRunTest, ANeverSavedTemplatePrintsAsDesigned)

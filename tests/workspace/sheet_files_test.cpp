@@ -72,6 +72,35 @@ TEST_F(SheetFilesTest, AnXlsxOpensLikeALabelDataFileAndSavesAsOne)
               (QStringList{"Бок|600|007", "Полка|0,50|0042"}));
 }
 
+// The trial's spreadsheet: 30 parts whose "Кол-во" adds up to 73 print 73
+// labels, not 30.
+TEST_F(SheetFilesTest, AnXlsxWithKolVoPrintsItsCopies)
+{
+    const QString path = Path(QStringLiteral("trial.xlsx"));
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
+    int total = 0;
+    for (int i = 0; i < 30; ++i) {
+        const int copies = i < 13 ? 3 : 2; // 13 x 3 + 17 x 2 = 73
+        total += copies;
+        const QByteArray row = QByteArray::number(i + 2);
+        rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><v>" + QByteArray::number(1000 + i) + "</v></c><c r=\"B" + row +
+                "\"><v>" + QByteArray::number(copies) + "</v></c></row>";
+    }
+    ASSERT_EQ(total, 73);
+    WriteXlsx(path, {{"Лист1", rows, {}}}, {QStringLiteral("Деталь"), QStringLiteral("Кол-во")});
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    EXPECT_EQ(Workspace->CopiesColumn(), QStringLiteral("Кол-во"));
+    Workspace->NewShablon();
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("trial.pdf"));
+    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    ASSERT_TRUE(Workspace->LoadPrintQueue());
+    int labels = 0;
+    for (int i = 0; i < Workspace->FPrintQueue.Count(); ++i)
+        labels += Workspace->FPrintQueue.Item(i)->RowCount();
+    EXPECT_EQ(labels, 73);
+}
+
 TEST_F(SheetFilesTest, SeveralSheetsAreAskedAboutOrNamedByTheHost)
 {
     const QString path = TwoSheets();

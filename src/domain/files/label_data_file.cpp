@@ -91,12 +91,17 @@ struct THeaderEntry
     bool Copies = false;                  // the "TAVCopies" field
 };
 
-QString CopiesText(QByteArrayView bytes)
+// A count as the number it is; anything else stays as it stands, for the
+// data check to name (an empty field is one copy).
+QString CopiesText(const QString& field)
 {
-    try {
-        return QString::number(StrToInt(QString::fromLatin1(bytes)));
-    } catch (const TConvertError&) {
+    const QString text = field.trimmed();
+    if (text.isEmpty())
         return QStringLiteral("1");
+    try {
+        return QString::number(StrToInt(text));
+    } catch (const TConvertError&) {
+        return text;
     }
 }
 
@@ -188,6 +193,7 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
                     TDataParam* param = table.AddParam(name);
                     if (name == QLatin1String(kCopiesName)) {
                         entry.Copies = true;
+                        result.HasCopies = true;
                     } else {
                         writers.push_back(
                             std::make_unique<TBulkColumnWriter>(static_cast<TDataColumn*>(param->Column()), true));
@@ -220,14 +226,15 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
         });
 
         const int record = result.Records++;
+        const auto copiesText = [&decode](QByteArrayView bytes) { return CopiesText(decode(bytes)); };
         if (table.Copies())
-            copies.Set(record, "1", CopiesText);
+            copies.Set(record, "1", copiesText);
         for (size_t i = 0; i < fields.size(); ++i) {
             const THeaderEntry& entry = entries[i];
             if (entry.Writer)
                 entry.Writer->Set(record, fields[i], decode);
             else if (entry.Copies && table.Copies())
-                copies.Set(record, fields[i], CopiesText);
+                copies.Set(record, fields[i], copiesText);
         }
         return true;
     });
@@ -250,8 +257,15 @@ QByteArray LabelDataFileBytes(const TDataTable& table)
         bytes += param->Name().toUtf8();
         bytes += '\t';
     }
-    bytes += kCopiesName;
-    bytes += "\t\r\n";
+    // A column of the data giving the copies is written as it is: read
+    // back, it gives them again (a "TAVCopies" beside it would take its
+    // place, and edits of it would no longer count).
+    const TDataColumn* source = table.CopiesSource();
+    if (!source) {
+        bytes += kCopiesName;
+        bytes += '\t';
+    }
+    bytes += "\r\n";
 
     // Each distinct cell text is encoded once per column.
     std::vector<std::vector<QByteArray>> encoded(columns.size());
@@ -279,10 +293,8 @@ QByteArray LabelDataFileBytes(const TDataTable& table)
             else
                 bytes += '\t';
         }
-        if (copies && copies->Cells().CellId(record) != 0)
-            bytes += cell(copies, copiesEncoded, record);
-        else
-            bytes += kOneCopy;
+        if (!source)
+            bytes += copies && copies->Cells().CellId(record) != 0 ? cell(copies, copiesEncoded, record) : kOneCopy;
         bytes += "\r\n";
     }
     return bytes;
