@@ -82,6 +82,8 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     if (path == FDataFile && FTable->RecordCount() > 0 && !FReloadRequested)
         return true;
     FReloadRequested = false;
+    if (!MayDropTableEdits())
+        return false;
 
     // The file is read before anything changes: a file that cannot be read
     // leaves the table and the current data file as they were.
@@ -131,15 +133,51 @@ bool TTavkaWorkspace::ReloadDataFile(const QString& path)
 bool TTavkaWorkspace::SaveTavkaDataToFile(const QString& path)
 {
     QString error;
-    if (WriteFileAtomically(path, LabelDataFileBytes(*FTable), &error))
+    if (WriteFileAtomically(path, LabelDataFileBytes(*FTable), &error)) {
+        // The edits are kept once the file holds every record.
+        if (FTable->ShownRowCount() == FTable->RecordCount())
+            FTable->SetModified(false);
         return true;
+    }
     FUI.ErrBox(_("Не удалось сохранить файл данных %s: %s", {path, error}));
+    return false;
+}
+
+bool TTavkaWorkspace::SaveAllRecords(const QString& path)
+{
+    QString error;
+    if (WriteFileAtomically(path, LabelDataFileBytes(*FTable, true), &error)) {
+        FTable->SetModified(false);
+        return true;
+    }
+    FUI.ErrBox(_("Не удалось сохранить файл данных %s: %s", {path, error}));
+    return false;
+}
+
+bool TTavkaWorkspace::MayDropTableEdits()
+{
+    if (!FTable->Modified() || !FInteractive)
+        return true;
+    switch (FUI.MsgDlgYesNoCancel(_("Данные изменены. Сохранить в файл?"))) {
+    case TUserInterface::ynYes: {
+        // Only the program's own kind of file is written over: a
+        // spreadsheet, a CSV or a text file of another program is not.
+        QString path = FDataFile;
+        if (path.isEmpty() || QFileInfo(path).suffix().compare(QLatin1String("tav"), Qt::CaseInsensitive) != 0)
+            path = FUI.SaveFileName(GetParamByType(tfData));
+        return !path.isEmpty() && SaveAllRecords(path);
+    }
+    case TUserInterface::ynNo:
+        return true;
+    case TUserInterface::ynCancel:
+        break;
+    }
     return false;
 }
 
 bool TTavkaWorkspace::OpenDataFileDBF(const QString& path)
 {
-    if (!QFileInfo::exists(path) || path == FDataFile)
+    if (!QFileInfo::exists(path) || path == FDataFile || !MayDropTableEdits())
         return false;
     FDataFile = path;
     ClearData();
@@ -231,7 +269,7 @@ void TTavkaWorkspace::AskStandartCuttingParam()
     QString question = _("Загрузить стандартные параметры модуля ТОРЕЛ-Раскрой?");
     if (const int records = FTable->RecordCount(); records > 0)
         question += u'\n' + _("Записи таблицы (%d) будут удалены.", {records});
-    if (FUI.MsgDlgYesNo(question))
+    if (FUI.MsgDlgYesNo(question) && MayDropTableEdits())
         LoadStandartCuttingParam();
     FTable->RefreshTavkaVariable();
     emit TableStateChanged();

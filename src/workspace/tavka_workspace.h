@@ -131,6 +131,13 @@ public:
     bool ReloadDataFile(const QString& path);
     // Writes the rows the view lists, in its order.
     bool SaveTavkaDataToFile(const QString& path);
+    // Before the table is replaced or the program ends: unsaved edits of
+    // the table are asked about ("Данные изменены. Сохранить в файл?").
+    // "Да" saves every record to the current data file when it is a label
+    // data file (.tav), else to a name asked for. False when the person
+    // cancelled or the save did not happen: nothing may be dropped then.
+    // Nobody to ask: true.
+    bool MayDropTableEdits();
     // Imports a dBase III table. False when nothing or not all was read.
     bool OpenDataFileDBF(const QString& path);
     // The cutting module's 74 standard parameters as empty data columns.
@@ -436,6 +443,9 @@ private:
     // name ("Кол-во", "Qty" ...).
     void ChooseCopiesColumn(bool fileHasCopies);
     QStringList DataColumnNames() const;
+    // Writes every record (storage order) to a label data file; said when
+    // it fails.
+    bool SaveAllRecords(const QString& path);
     // A record as the person finds it in the grid: its row number and its
     // first values.
     QString RecordReference(int record) const;

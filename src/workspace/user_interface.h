@@ -39,6 +39,14 @@ public:
     virtual void MsgBox(const QString& text) = 0;
     // Yes/No question; true on "Да".
     virtual bool MsgDlgYesNo(const QString& text) = 0;
+    // A question with "Да", "Нет" and "Отмена". Nobody to ask: "Отмена",
+    // which drops nothing.
+    enum TYesNoCancel { ynYes, ynNo, ynCancel };
+    virtual TYesNoCancel MsgDlgYesNoCancel(const QString& text)
+    {
+        (void)text;
+        return ynCancel;
+    }
     // A file to open or to save to; empty when the person cancelled.
     virtual QString OpenFileName(const TFileDialogRequest& request) = 0;
     virtual QString SaveFileName(const TFileDialogRequest& request) = 0;

@@ -305,3 +305,16 @@ TEST(DataTableCopies, ADataColumnGivesTheCopiesAndTheCopiesColumnShowsThem)
     ASSERT_TRUE(f.Table.RecordCopies(record, copies));
     EXPECT_EQ(copies, 2);
 }
+
+TEST(DataTableEdits, ThePersonsEditsMarkTheTableUntilItIsEmptied)
+{
+    TTableFixture f;
+    f.AddColumns({"Деталь"});
+    f.AddRecord({"Бок"});
+    EXPECT_FALSE(f.Table.Modified()) << "a load's writes are no edits";
+    f.Table.SetEditMode(true);
+    EXPECT_TRUE(f.Table.setData(f.Table.index(0, f.Table.IndexOfColumn(f.DataColumn(0))), QStringLiteral("Полка")));
+    EXPECT_TRUE(f.Table.Modified());
+    f.Table.ClearData();
+    EXPECT_FALSE(f.Table.Modified());
+}

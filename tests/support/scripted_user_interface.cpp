@@ -18,6 +18,12 @@ bool TScriptedUserInterface::MsgDlgYesNo(const QString& text)
     return YesNoAnswers.isEmpty() ? DefaultYesNo : YesNoAnswers.takeFirst();
 }
 
+TUserInterface::TYesNoCancel TScriptedUserInterface::MsgDlgYesNoCancel(const QString& text)
+{
+    Messages.append({TMessage::Question, text});
+    return YesNoCancelAnswers.isEmpty() ? ynCancel : YesNoCancelAnswers.takeFirst();
+}
+
 bool TScriptedUserInterface::ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format)
 {
     const QString delimiter = format.Delimiter == '\t' ? QStringLiteral("tab") : QString(QLatin1Char(format.Delimiter));

@@ -26,6 +26,9 @@ public:
     // The sheets chosen, in order (-1 cancels); the first once they run
     // out. The question is recorded as "file: sheet (rows), ...".
     QList<int> SheetAnswers;
+    // Answers to Yes/No/Cancel questions, in order; "Отмена" once they run
+    // out (recorded as questions).
+    QList<TYesNoCancel> YesNoCancelAnswers;
     // The format a text file's load takes: the one found is recorded as
     // "file: code page, delimiter" and changed by the next of these (a
     // null one cancels the load); the found one once they run out.
@@ -42,6 +45,7 @@ public:
     void ErrBox(const QString& text) override;
     void MsgBox(const QString& text) override;
     bool MsgDlgYesNo(const QString& text) override;
+    TYesNoCancel MsgDlgYesNoCancel(const QString& text) override;
     bool ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format) override;
     QString OpenFileName(const TFileDialogRequest& request) override;
     QString SaveFileName(const TFileDialogRequest& request) override;

@@ -1,5 +1,5 @@
-// The person's own data in the window: the copies column shown and
-// chosen, a CSV or text file's format shown and chosen.
+// The person's own data in the window: table edits kept, the copies
+// column shown and chosen, a CSV or text file's format shown and chosen.
 
 #include "ui_fixture.h"
 
@@ -76,6 +76,70 @@ protected:
 };
 
 } // namespace
+
+// Edits show "*" in the title; Ctrl+Q asks, "Отмена" keeps the program and
+// the edits, "Да" saves them into the data file and ends.
+TEST_F(TDataEditsTest, CtrlQAsksAboutTheTableEdits)
+{
+    const QString data = Write(QStringLiteral("parts.tav"), ReadTestFile(QStringLiteral(TAVKA_SOURCE_DIR "/examples/parts.tav")));
+    ASSERT_TRUE(Workspace().OpenDataFile(data));
+    EXPECT_FALSE(Window->isWindowModified());
+    Type(0, QStringLiteral("Материал"), QStringLiteral("Фанера 18"));
+    EXPECT_TRUE(Window->isWindowModified()) << "the title shows *";
+
+    Answer([](QWidget* dialog) { Press(dialog, 2); }); // Отмена
+    Grid->setFocus();
+    QTest::keyClick(Grid, Qt::Key_Q, Qt::ControlModifier);
+    QTest::qWait(50);
+    ASSERT_FALSE(Seen.isEmpty());
+    EXPECT_EQ(Seen.last(), QStringLiteral("Данные изменены. Сохранить в файл?"));
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_FALSE(ReadTestFile(data).contains("Фанера 18"));
+
+    Answer([](QWidget* dialog) { Press(dialog, 6); }); // Да
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Grid->setFocus();
+    QTest::keyClick(Grid, Qt::Key_Q, Qt::ControlModifier);
+    QTest::qWait(50);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(ReadTestFile(data).contains("Фанера 18"));
+    EXPECT_EQ(ReadTestFile(data).count('\n'), 41) << "every record";
+}
+
+// Loading another file asks first; closing the window asks, then the
+// close question follows.
+TEST_F(TDataEditsTest, LoadingAnotherFileAndClosingTheWindowAsk)
+{
+    const QString data = Write(QStringLiteral("parts.tav"), ReadTestFile(QStringLiteral(TAVKA_SOURCE_DIR "/examples/parts.tav")));
+    const QString other = Write(QStringLiteral("other.tav"), "\xEF\xBB\xBFДеталь\r\nФасад\r\n");
+    ASSERT_TRUE(Workspace().OpenDataFile(data));
+    Type(1, QStringLiteral("Материал"), QStringLiteral("Фанера 18"));
+
+    Answer(ChooseFile(other));
+    Answer([](QWidget* dialog) { Press(dialog, 2); }); // Отмена: nothing is read
+    Window->Action(QStringLiteral("ActionLoadDataFromFile"))->trigger();
+    EXPECT_EQ(Seen.last(), QStringLiteral("Данные изменены. Сохранить в файл?"));
+    EXPECT_EQ(Workspace().Table().RecordCount(), 40);
+    EXPECT_TRUE(Window->isWindowModified());
+
+    Answer(ChooseFile(other));
+    Answer([](QWidget* dialog) { Press(dialog, 7); }); // Нет: the edits go
+    Window->Action(QStringLiteral("ActionLoadDataFromFile"))->trigger();
+    EXPECT_EQ(Workspace().Table().RecordCount(), 1);
+    EXPECT_FALSE(Window->isWindowModified());
+    EXPECT_FALSE(ReadTestFile(data).contains("Фанера 18"));
+
+    Type(0, QStringLiteral("Деталь"), QStringLiteral("Цоколь"));
+    Answer([](QWidget* dialog) { Press(dialog, 6); });  // Да: saved into other.tav
+    Answer([](QWidget* dialog) { Press(dialog, 7); });  // "Закрыть программу?" Нет
+    Window->close();
+    QTest::qWait(50);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Seen.mid(Seen.size() - 2), QStringList({"Данные изменены. Сохранить в файл?", "Закрыть программу?"}));
+    EXPECT_TRUE(ReadTestFile(other).contains("Цоколь"));
+    EXPECT_FALSE(Window->isWindowModified());
+}
 
 // The person's own "Кол-во" gives the copies: the status line and the
 // header say so, the copies column shows its values, and the header's

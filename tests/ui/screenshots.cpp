@@ -277,6 +277,11 @@ int main(int argc, char** argv)
         Picture(&pictureEditor, QStringLiteral("dialog-picture-editor"));
     }
     PictureModal(QStringLiteral("message-question"), [] { TDialogs::MsgDlgYesNo(QStringLiteral("Закрыть программу?")); });
+    PictureModal(QStringLiteral("message-data-changed"), [&workspace] {
+        workspace.Table().SetModified(true);
+        workspace.MayDropTableEdits();
+        workspace.Table().SetModified(false);
+    });
     PictureModal(QStringLiteral("message-error"), [] {
         TDialogs::ErrBox(QStringLiteral("Не удалось открыть шаблон /home/цех/шаблоны/деталь.tvx: the value \"1e300\" of Left is outside the range this program accepts"));
     });

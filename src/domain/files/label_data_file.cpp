@@ -248,7 +248,7 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
     return result;
 }
 
-QByteArray LabelDataFileBytes(const TDataTable& table)
+QByteArray LabelDataFileBytes(const TDataTable& table, bool allRecords)
 {
     QByteArray bytes("\xEF\xBB\xBF");
     std::vector<const TDataColumn*> columns;
@@ -282,11 +282,11 @@ QByteArray LabelDataFileBytes(const TDataTable& table)
     };
     static const QByteArray kOneCopy("1\t");
 
-    const int rows = table.ShownRowCount();
+    const int rows = allRecords ? table.RecordCount() : table.ShownRowCount();
     if (rows > 0)
         bytes.reserve(bytes.size() + static_cast<qsizetype>(rows) * 16 * static_cast<qsizetype>(columns.size() + 1));
     for (int row = 0; row < rows; ++row) {
-        const int record = table.RecordAtRow(row);
+        const int record = allRecords ? row : table.RecordAtRow(row);
         for (size_t c = 0; c < columns.size(); ++c) {
             if (columns[c] && columns[c]->IsStored())
                 bytes += cell(columns[c], encoded[c], record);

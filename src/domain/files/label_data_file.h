@@ -33,5 +33,6 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes);
 // The rows the view lists, in its order, as a label data file: UTF-8 with
 // a byte-order mark, CR LF after every line. The copies column is written
 // as "TAVCopies", the name the reader takes the counts from, unless a
-// data column gives the copies.
-QByteArray LabelDataFileBytes(const TDataTable& table);
+// data column gives the copies. allRecords: every record in storage order
+// instead (those a filter hides too).
+QByteArray LabelDataFileBytes(const TDataTable& table, bool allRecords = false);

@@ -481,6 +481,7 @@ bool TDataTable::setData(const QModelIndex& index, const QVariant& value, int ro
             return false;
     }
     SetCellText(index.row(), column, text);
+    SetModified(true);
     return true;
 }
 
@@ -574,4 +575,12 @@ bool TDataTable::ParseCopies(const QString& value, int& copies)
         return false;
     copies = text.mid(digits, whole - digits).toInt();
     return true;
+}
+
+void TDataTable::SetModified(bool modified)
+{
+    if (FModified == modified)
+        return;
+    FModified = modified;
+    emit ModifiedChanged(modified);
 }

@@ -81,6 +81,13 @@ public:
     // A count of copies: a whole number from 0 ("73", also "73,00" as a
     // spreadsheet's format may show it); empty is one copy.
     static bool ParseCopies(const QString& text, int& copies);
+
+    // ---- the person's edits ----------------------------------------------
+    // Cells typed, records added, pasted or deleted, columns added or
+    // renamed since the data were loaded or saved. Emptying the table
+    // (a new load, "Удалить все") clears it.
+    bool Modified() const { return FModified; }
+    void SetModified(bool modified);
     TDataColumn* LineNumberColumn() const { return FLineNumberColumn; }
 
     // ---- columns of the parameter kinds --------------------------------
@@ -182,6 +189,7 @@ signals:
     void EditModeChanged(bool on);
     // Grouping by the error column was switched on or off.
     void GroupingChanged(bool grouped);
+    void ModifiedChanged(bool modified);
     // Another column gives the copies (or none does).
     void CopiesSourceChanged();
 
@@ -202,6 +210,7 @@ private:
     bool FUpadteControls = false;
     bool FEditMode = false;
     bool FGroupedByError = false;
+    bool FModified = false;
     TDataColumn* FCopiesSource = nullptr;
     TDataColumn* FPrintDateColumn = nullptr;
     TDataColumn* FCopies = nullptr;

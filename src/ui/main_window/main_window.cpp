@@ -73,6 +73,8 @@ void TfrmMainTavka::ConnectWorkspace()
     connect(&workspace, &TTavkaWorkspace::CaptionChanged, this,
             [this](const QString& caption) { setWindowTitle(caption + QStringLiteral("[*]")); });
     setWindowTitle((workspace.Caption().isEmpty() ? _("ТОРЕЛ-Тавка 10") : workspace.Caption()) + QStringLiteral("[*]"));
+    connect(FDesigner, &TDesignerWindow::ModifiedChanged, this, &TfrmMainTavka::RefreshModifiedMark);
+    connect(&workspace.Table(), &TDataTable::ModifiedChanged, this, &TfrmMainTavka::RefreshModifiedMark);
     connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TfrmMainTavka::RefreshAction);
     connect(&workspace, &TTavkaWorkspace::MoveDataChanged, this, &TfrmMainTavka::RefreshAction);
     connect(&workspace, &TTavkaWorkspace::WorkWindowRequested, this,
@@ -150,9 +152,14 @@ void TfrmMainTavka::WMCopyData(const QString& text)
         FCommandRunner(text);
 }
 
+void TfrmMainTavka::RefreshModifiedMark()
+{
+    setWindowModified(FDesigner->Modified() || FWorkspace->Table().Modified());
+}
+
 void TfrmMainTavka::ExitProgram()
 {
-    if (FDesigner->MayClose())
+    if (FDesigner->MayClose() && FWorkspace->MayDropTableEdits())
         CloseWithoutQuestion();
 }
 
@@ -165,7 +172,7 @@ void TfrmMainTavka::CloseWithoutQuestion()
 void TfrmMainTavka::closeEvent(QCloseEvent* event)
 {
     if (!FCloseWithoutQuestion) {
-        if (!FDesigner->MayClose() || !TDialogs::MsgDlgYesNo(_("Закрыть программу?"))) {
+        if (!FDesigner->MayClose() || !FWorkspace->MayDropTableEdits() || !TDialogs::MsgDlgYesNo(_("Закрыть программу?"))) {
             event->ignore();
             return;
         }
@@ -256,6 +263,14 @@ QString TfrmMainTavka::OpenFileName(const TFileDialogRequest& request)
 QString TfrmMainTavka::SaveFileName(const TFileDialogRequest& request)
 {
     return ChooseFileName(request, true, this);
+}
+
+TUserInterface::TYesNoCancel TfrmMainTavka::MsgDlgYesNoCancel(const QString& text)
+{
+    const int answer = TDialogs::MessageDlg(text, mtConfirmation, {mbYes, mbNo, mbCancel});
+    if (answer == TDialogs::ButtonResult(mbYes))
+        return ynYes;
+    return answer == TDialogs::ButtonResult(mbNo) ? ynNo : ynCancel;
 }
 
 bool TfrmMainTavka::ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format)

@@ -64,6 +64,7 @@ public:
     void ErrBox(const QString& text) override;
     void MsgBox(const QString& text) override;
     bool MsgDlgYesNo(const QString& text) override;
+    TYesNoCancel MsgDlgYesNoCancel(const QString& text) override;
     QString OpenFileName(const TFileDialogRequest& request) override;
     QString SaveFileName(const TFileDialogRequest& request) override;
     void ShowPreview(const layout::TPreparedReport& report) override;
@@ -92,6 +93,8 @@ private:
     void ChooseLanguage(const QString& code);
     void SaveSettings();
     void RestoreWindowPlacement();
+    // The title's "*": unsaved edits of the label or of the table.
+    void RefreshModifiedMark();
 
     // Menu items with their own handlers.
     void ItemParamProgramClick();
