@@ -30,8 +30,8 @@ public:
     // out (recorded as questions).
     QList<TYesNoCancel> YesNoCancelAnswers;
     // The format a text file's load takes: the one found is recorded as
-    // "file: code page, delimiter" and changed by the next of these (a
-    // null one cancels the load); the found one once they run out.
+    // "file: code page, delimiter" and changed by the next of these (one
+    // with Cancel cancels the load); the found one once they run out.
     struct TFormatAnswer
     {
         bool Cancel = false;

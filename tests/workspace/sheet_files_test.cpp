@@ -1,10 +1,12 @@
 #include "domain/params/param_list.h"
 #include "domain/table/csv_export.h"
 #include "domain/table/data_table.h"
+#include "support/scripted_user_interface.h"
 #include "support/spreadsheet_builder.h"
 #include "support/workspace_fixture.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,46 @@ TEST_F(SheetFilesTest, AnXlsxWithKolVoPrintsItsCopies)
     for (int i = 0; i < Workspace->FPrintQueue.Count(); ++i)
         labels += Workspace->FPrintQueue.Item(i)->RowCount();
     EXPECT_EQ(labels, 73);
+}
+
+// The person sees the code page and delimiter found in a CSV file and may
+// change either: the table is read as they chose, or not at all when
+// they cancel. A host's file is read as found, without a question.
+TEST_F(SheetFilesTest, TheFormatThePersonChoosesIsTheOneRead)
+{
+    using TAnswer = TScriptedUserInterface::TFormatAnswer;
+    const QString dos = Path(QStringLiteral("dos.csv"));
+    WriteTestFile(dos, QStringEncoder("IBM866").encode(QStringLiteral("Деталь;Размер\r\nБок;600\r\n")));
+    const QString commas = Path(QStringLiteral("commas.csv"));
+    WriteTestFile(commas, "A;B,C\r\n1;2,3\r\n");
+    struct TCase
+    {
+        QString File;
+        TAnswer Answer;
+        bool Loaded;
+        QStringList Columns;
+        QStringList Records; // afterwards
+    };
+    const TCase cases[] = {
+        {dos, {false, "IBM866", 0}, true, {"Деталь", "Размер"}, {"Бок|600"}},
+        {commas, {false, {}, ','}, true, {"A;B", "C"}, {"1;2|3"}},
+        // Cancelled: the table stays as it was.
+        {commas, {true, {}, 0}, false, {"A;B", "C"}, {"1;2|3"}},
+    };
+    for (const TCase& c : cases) {
+        UI.Messages.clear();
+        UI.FormatAnswers = {c.Answer};
+        EXPECT_EQ(Workspace->ReloadDataFile(c.File), c.Loaded) << c.File.toStdString();
+        EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::TextFormat).size(), 1) << c.File.toStdString();
+        EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).isEmpty()) << "a cancel is no failure";
+        EXPECT_EQ(Records(c.Columns), c.Records) << c.File.toStdString();
+    }
+
+    Workspace->ClearData();
+    UI.Messages.clear();
+    Workspace->ReadParamExecuting(QStringLiteral("/DATAFILE=") + commas);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::TextFormat).isEmpty());
+    EXPECT_EQ(Records({QStringLiteral("A"), QStringLiteral("B,C")}), QStringList({"1|2,3"})) << "as found: semicolons";
 }
 
 TEST_F(SheetFilesTest, SeveralSheetsAreAskedAboutOrNamedByTheHost)
