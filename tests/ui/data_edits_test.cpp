@@ -141,6 +141,19 @@ TEST_F(TDataEditsTest, LoadingAnotherFileAndClosingTheWindowAsk)
     EXPECT_FALSE(Window->isWindowModified());
 }
 
+// A host's "/CLOSE" ends the program without a question, edits or not.
+TEST_F(TDataEditsTest, AHostsCloseAsksNothing)
+{
+    const QString data = Write(QStringLiteral("parts.tav"), ReadTestFile(QStringLiteral(TAVKA_SOURCE_DIR "/examples/parts.tav")));
+    ASSERT_TRUE(Workspace().OpenDataFile(data));
+    Type(0, QStringLiteral("Материал"), QStringLiteral("Фанера 18"));
+    ASSERT_TRUE(Window->isWindowModified());
+    Window->CloseWithoutQuestion();
+    QTest::qWait(50);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Seen.isEmpty()) << Seen.join(u'|').toStdString();
+}
+
 // The person's own "Кол-во" gives the copies: the status line and the
 // header say so, the copies column shows its values, and the header's
 // menu chooses another column (remembered for those columns) or none.
