@@ -20,6 +20,7 @@ namespace {
 const char* const kArgumentKeywords[] = {
     "/DATAFILE=", "/SHABLONFILE=", "/J=", "/PRINTER=", "/CS=", "/IMG_EXT=", "/EX_IMG=", "/EX_PDF=",
     "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=", "/SHEET=", "/START_POS=", "/EX_ZPL=", "/EX_TSPL=", "/DPI=",
+    "/COPIES_COLUMN=",
 };
 
 // The argument keyword a command starts with, if any. Paths here use "/"
@@ -112,6 +113,15 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
             const bool full = s.contains(QLatin1String(":\\")) || QDir::isAbsolutePath(s);
             noteMissing(OpenDataFile(full ? s : FOptionProgram->ExePath() + s));
             FSilentMode = true;
+        }
+        if (TakeKeyword(s, QStringLiteral("/COPIES_COLUMN="))) {
+            // The data loaded first (their commands go first): the column
+            // is one of theirs; empty takes none.
+            const QString name = QString(s).remove(u'"').trimmed();
+            if (!SetCopiesColumn(name, false) && !result.FileProblems) {
+                ReportProblem(_("В данных нет столбца «%s», из которого /COPIES_COLUMN= берёт копии", {name}));
+                result.BadArgument = true;
+            }
         }
         if (TakeKeyword(s, QStringLiteral("/PRINTER="))) {
             const QString name = QString(s).remove(u'"');

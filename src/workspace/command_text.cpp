@@ -100,7 +100,7 @@ bool IsKnownCommand(const QString& command)
     static const char* const withArgument[] = {
         "/DATAFILE=", "/SHABLONFILE=", "/J=", "/PRINTER=", "/PRINT_RANGE=", "/N=", "/CS=", "/IMG_EXT=",
         "/EX_IMG=", "/EX_PDF=", "/FILTER=", "/EDIT_SHABLON=", "/REPRINT=", "/SHEET=", "/START_POS=",
-        "/EX_ZPL=", "/EX_TSPL=", "/DPI=",
+        "/EX_ZPL=", "/EX_TSPL=", "/DPI=", "/COPIES_COLUMN=",
     };
     static const char* const alone[] = {
         "/PRINT_ALL", "/PRINT_NEXT", "/PD", "/NOMOVE_DATA", "/SILENT", "/START", "/CLOSE", "/STOP", "/HELP",

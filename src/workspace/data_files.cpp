@@ -82,12 +82,14 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
     if (path == FDataFile && FTable->RecordCount() > 0 && !FReloadRequested)
         return true;
     FReloadRequested = false;
+    if (!MayDropTableEdits())
+        return false;
 
     // The file is read before anything changes: a file that cannot be read
     // leaves the table and the current data file as they were.
     QByteArray bytes;
     QString error;
-    if (IsSheetFile(path)) {
+    if (IsSheetFile(path) || IsTextFile(path)) {
         bool cancelled = false;
         if (!ReadSheetFile(path, bytes, &error, &cancelled)) {
             if (!cancelled)
@@ -110,10 +112,12 @@ bool TTavkaWorkspace::OpenDataFile(const QString& requestedPath)
         ReportProblem(_("Не удалось записать рисунки шаблона в папку %s: %s", {pictures, pictureError}));
     SetPictureViewParam();
     ClearData();
+    TLabelDataRead read;
     {
         TLoadScope scope(*FTable);
-        ReadLabelData(*FTable, bytes);
+        read = ReadLabelData(*FTable, bytes);
     }
+    ChooseCopiesColumn(read.HasCopies);
     emit TableStateChanged();
     return true;
 }
@@ -129,15 +133,51 @@ bool TTavkaWorkspace::ReloadDataFile(const QString& path)
 bool TTavkaWorkspace::SaveTavkaDataToFile(const QString& path)
 {
     QString error;
-    if (WriteFileAtomically(path, LabelDataFileBytes(*FTable), &error))
+    if (WriteFileAtomically(path, LabelDataFileBytes(*FTable), &error)) {
+        // The edits are kept once the file holds every record.
+        if (FTable->ShownRowCount() == FTable->RecordCount())
+            FTable->SetModified(false);
         return true;
+    }
     FUI.ErrBox(_("Не удалось сохранить файл данных %s: %s", {path, error}));
+    return false;
+}
+
+bool TTavkaWorkspace::SaveAllRecords(const QString& path)
+{
+    QString error;
+    if (WriteFileAtomically(path, LabelDataFileBytes(*FTable, true), &error)) {
+        FTable->SetModified(false);
+        return true;
+    }
+    FUI.ErrBox(_("Не удалось сохранить файл данных %s: %s", {path, error}));
+    return false;
+}
+
+bool TTavkaWorkspace::MayDropTableEdits()
+{
+    if (!FTable->Modified() || !FInteractive)
+        return true;
+    switch (FUI.MsgDlgYesNoCancel(_("Данные изменены. Сохранить в файл?"))) {
+    case TUserInterface::ynYes: {
+        // Only the program's own kind of file is written over: a
+        // spreadsheet, a CSV or a text file of another program is not.
+        QString path = FDataFile;
+        if (path.isEmpty() || QFileInfo(path).suffix().compare(QLatin1String("tav"), Qt::CaseInsensitive) != 0)
+            path = FUI.SaveFileName(GetParamByType(tfData));
+        return !path.isEmpty() && SaveAllRecords(path);
+    }
+    case TUserInterface::ynNo:
+        return true;
+    case TUserInterface::ynCancel:
+        break;
+    }
     return false;
 }
 
 bool TTavkaWorkspace::OpenDataFileDBF(const QString& path)
 {
-    if (!QFileInfo::exists(path) || path == FDataFile)
+    if (!QFileInfo::exists(path) || path == FDataFile || !MayDropTableEdits())
         return false;
     FDataFile = path;
     ClearData();
@@ -207,6 +247,7 @@ bool TTavkaWorkspace::OpenDataFileDBF(const QString& path)
         FParams->RefreshCalcParamLinks();
         FTable->ReSortColumns();
     }
+    ChooseCopiesColumn(false);
     if (!failure.isEmpty())
         FUI.ErrBox(failure);
     emit TableStateChanged();
@@ -218,6 +259,7 @@ void TTavkaWorkspace::LoadStandartCuttingParam()
     ClearData();
     for (const QString& name : StandardCuttingParamNames())
         FTable->AddParam(_(name));
+    ChooseCopiesColumn(false);
 }
 
 void TTavkaWorkspace::AskStandartCuttingParam()
@@ -228,7 +270,7 @@ void TTavkaWorkspace::AskStandartCuttingParam()
     if (const int records = FTable->RecordCount(); records > 0)
         question += u'\n' + _("Записи таблицы (%d) будут удалены.", {records});
     // With records to lose, Enter keeps them.
-    if (FTable->RecordCount() > 0 ? FUI.MsgDlgYesNoDefaultNo(question) : FUI.MsgDlgYesNo(question))
+    if ((FTable->RecordCount() > 0 ? FUI.MsgDlgYesNoDefaultNo(question) : FUI.MsgDlgYesNo(question)) && MayDropTableEdits())
         LoadStandartCuttingParam();
     FTable->RefreshTavkaVariable();
     emit TableStateChanged();

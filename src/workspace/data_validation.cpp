@@ -259,6 +259,15 @@ void TTavkaWorkspace::ActionShowErrorDataExecute(bool beforePrint)
             }
             encodeBatch();
         }
+        // Copies that are no count: the record would print some other
+        // number of labels than the person means.
+        const TDataColumn* copiesColumn = FTable->CopiesSource() ? FTable->CopiesSource() : FTable->Copies();
+        for (int record = 0; copiesColumn && record < records; ++record) {
+            int copies = 0;
+            if (state[static_cast<size_t>(record)] != stFailed && !FTable->RecordCopies(record, copies))
+                fail(record, _("Ошибка: Копии: «%s» в столбце «%s» не целое число от 0",
+                               {FTable->CopiesText(record), copiesColumn->Caption}));
+        }
         for (int record = 0; record < records; ++record) {
             if (state[static_cast<size_t>(record)] == stPassed)
                 write(record, _("Корректные данные"));
@@ -337,6 +346,25 @@ void TTavkaWorkspace::ActionShowErrorDataExecute(bool beforePrint)
         return;
     }
 
+    if (FDataErrorsFound && FSilentMode) {
+        // Nobody sees the grid: the log (a batch run's standard error)
+        // names the records, the first ones and how many more.
+        constexpr int kNamed = 20;
+        int named = 0;
+        int rest = 0;
+        for (int record : ErrorRecordsInGridOrder()) {
+            if (named++ >= kNamed) {
+                ++rest;
+                continue;
+            }
+            QString line = RecordReference(record) + QStringLiteral(": ") + FTable->CellText(record, errorColumn).trimmed();
+            line[0] = line[0].toUpper();
+            AddToLog(line);
+        }
+        if (rest > 0)
+            AddToLog(_("Ещё записей с ошибками: %d", {rest}));
+    }
+
     if (errors) {
         FTable->SetGroupedByError(true);
         // A complex member warning keeps the box away; before a print the
@@ -391,6 +419,48 @@ TTavkaWorkspace::TBarcodeDataProblem TTavkaWorkspace::BarcodeDataProblem(const Q
     if (!translated && badCharacter(true, translatedRecord).isEmpty())
         problem.Transliterated = QStringLiteral("[TV:%1]").arg(name);
     return problem;
+}
+
+std::vector<int> TTavkaWorkspace::ErrorRecordsInGridOrder() const
+{
+    std::vector<int> records;
+    std::vector<char> listed(FErrorRecords.size(), 0);
+    auto add = [&](int record) {
+        const auto at = static_cast<size_t>(record);
+        if (record >= 0 && at < FErrorRecords.size() && FErrorRecords[at] && !listed[at]) {
+            listed[at] = 1;
+            records.push_back(record);
+        }
+    };
+    for (int row = 0; row < FTable->ShownRowCount(); ++row)
+        add(FTable->RecordAtRow(row));
+    // Then those a filter hides.
+    for (size_t record = 0; record < FErrorRecords.size(); ++record)
+        add(static_cast<int>(record));
+    return records;
+}
+
+QString TTavkaWorkspace::RecordReference(int record) const
+{
+    // Its first values as the grid shows them: the shown data columns in
+    // their order, the empty ones left out.
+    constexpr int kValues = 3;
+    constexpr int kLength = 30;
+    QStringList values;
+    for (int c = 0; c < FTable->ColumnCount() && values.size() < kValues; ++c) {
+        const TDataColumn* column = FTable->Column(c);
+        if (column->Tag != ctData || !column->Visible)
+            continue;
+        QString value = FTable->CellText(record, column).simplified();
+        if (value.isEmpty())
+            continue;
+        if (value.size() > kLength)
+            value = value.left(kLength - 1) + QChar(0x2026);
+        values.append(value);
+    }
+    const int row = FTable->RowPosition(record);
+    const QString reference = row >= 0 ? _("строка %d", {row + 1}) : _("запись %d, скрытая фильтром", {record + 1});
+    return values.isEmpty() ? reference : reference + QStringLiteral(" (") + values.join(QStringLiteral(", ")) + u')';
 }
 
 bool TTavkaWorkspace::ErrorInvalidSizeElem(QString& list, QStringList* names)
@@ -483,11 +553,13 @@ bool TTavkaWorkspace::GetIsErrorExists()
     bool result = false;
     if (FDataErrorsFound) {
         const int failed = static_cast<int>(std::count(FErrorRecords.begin(), FErrorRecords.end(), 1));
-        // The first error, so that the question says what is wrong.
+        // The first error and its record, so that the question says what
+        // is wrong and where.
         QString first;
-        for (size_t record = 0; record < FErrorRecords.size() && first.isEmpty(); ++record) {
-            if (FErrorRecords[record])
-                first = FTable->CellText(static_cast<int>(record), FTable->ErrorColumn()).trimmed();
+        QString where;
+        if (const std::vector<int> failing = ErrorRecordsInGridOrder(); !failing.empty()) {
+            first = FTable->CellText(failing.front(), FTable->ErrorColumn()).trimmed();
+            where = RecordReference(failing.front());
         }
         if (FSilentMode) {
             result = true;
@@ -495,12 +567,12 @@ bool TTavkaWorkspace::GetIsErrorExists()
             // Every record fails (a template's fault, often): nothing to
             // offer but the errors.
             FUI.ErrBox(_("Найдены ошибки во всех записях (%d): печатать нечего.", {failed}) +
-                       (first.isEmpty() ? QString() : QStringLiteral("\n\r") + first));
+                       (first.isEmpty() ? QString() : QStringLiteral("\n\r") + _("Первая из них — %s: %s", {where, first})));
             result = true;
         } else {
             findings.prepend(_("Найдены ошибки в данных для тавки: записей с ошибками %d из %d. Они не будут напечатаны.",
                                {failed, FTable->RecordCount()}) +
-                             (first.isEmpty() ? QString() : QStringLiteral("\n\r") + _("Первая из них: %s", {first})));
+                             (first.isEmpty() ? QString() : QStringLiteral("\n\r") + _("Первая из них — %s: %s", {where, first})));
             if (FUI.MsgDlgYesNo(findings.join(QStringLiteral("\n\r")) + QStringLiteral("\n\r") +
                                 _("Напечатать остальные записи?")))
                 FPrintSkipsErrorRecords = true;

@@ -27,6 +27,7 @@ bool TTavkaWorkspace::AddDataParam(const QString& name)
     }
     FTable->ReSortColumns();
     FTable->RefreshTavkaVariable();
+    FTable->SetModified(true);
     emit TableStateChanged();
     return true;
 }
@@ -47,6 +48,7 @@ bool TTavkaWorkspace::RenameDataParam(const QString& name, const QString& newNam
         FTable->SetColumnCaption(column, newName);
     FTable->Panel().RenameEntry(name, ctData, newName);
     FTable->RefreshTavkaVariable();
+    FTable->SetModified(true);
     emit TableStateChanged();
     return true;
 }
@@ -73,6 +75,7 @@ void TTavkaWorkspace::DeleteDataParam(const QString& name)
         FTable->DeleteColumn(column);
     FParams->DeleteParam(param);
     FTable->RefreshTavkaVariable();
+    FTable->SetModified(true);
     emit TableStateChanged();
 }
 

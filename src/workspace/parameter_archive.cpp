@@ -206,6 +206,10 @@ bool TTavkaWorkspace::ImportParameterArchive(const QString& zipPath)
         if (!replacement.Stage(program.filePath(kDataEntry), bytes, &error))
             return fail(error);
     }
+    // New settings or data replace the table: its unsaved edits are
+    // asked about before anything is put in place.
+    if ((hasSettings || hasData) && !MayDropTableEdits())
+        return false;
     if (!replacement.Commit(&error))
         return fail(error);
 
@@ -226,6 +230,8 @@ bool TTavkaWorkspace::ImportParameterArchive(const QString& zipPath)
     if (templates.size() == 1)
         applied = OpenShablonFile(program.filePath(QFileInfo(templates.front()).fileName()), true, true) && applied;
     if (hasData) {
+        // (asked about above)
+        ClearData();
         FDataFile.clear();
         applied = OpenDataFile(program.filePath(kDataEntry)) && applied;
     } else if (hasSettings && !previousData.isEmpty()) {

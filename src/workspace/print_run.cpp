@@ -176,10 +176,11 @@ bool TTavkaWorkspace::LoadPrintQueue(QString* error)
             return false;
         }
         FParams->SetCurrentIndex(record);
-        // An empty or unreadable copy count prints one label.
-        bool ok = false;
-        const int copies = FTable->CellText(record, FTable->Copies()).trimmed().toInt(&ok);
-        addLabels(ok ? copies : 1, record);
+        // An empty count prints one label; one that is no count the data
+        // check has named (its record is left out or nothing prints).
+        int copies = 0;
+        if (FTable->RecordCopies(record, copies))
+            addLabels(copies, record);
     }
     return true;
 }

@@ -5,6 +5,8 @@
 #include "tavka_workspace.h"
 
 #include "user_interface.h"
+#include "domain/common/atomic_file.h"
+#include "domain/files/csv_reader.h"
 #include "domain/files/localization.h"
 #include "domain/files/sheet_data.h"
 #include "domain/files/sheet_file.h"
@@ -28,20 +30,50 @@ QString TableColumnName(const QString& name)
 
 } // namespace
 
+bool TTavkaWorkspace::ReadDelimitedFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled)
+{
+    QByteArray text;
+    if (!ReadWholeFile(path, text, error))
+        return false;
+    const bool csv = IsCsvFile(path);
+    // A host's file is read as found, a .txt as a label data file; the
+    // person sees what was found and may change it.
+    const bool ask = FInteractive && !FSilentMode && !FRunningCommands;
+    if (!csv && !ask) {
+        bytes = std::move(text);
+        return true;
+    }
+    TCsvFormat format = DetectCsvFormat(text, csv);
+    if (ask && !FUI.ChooseTextFormat(QFileInfo(path).fileName(), text, format)) {
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    }
+    QString reason;
+    const bool read = FUI.RunLongWork(_("Чтение файла %s", {QFileInfo(path).fileName()}),
+                                      [&](const TUserInterface::TWorkProgress&) {
+                                          TSheetDataWriter writer;
+                                          // The program's own names come back from its CSV export.
+                                          if (csv)
+                                              writer.HeaderName = TableColumnName;
+                                          if (!ReadCsv(text, format, writer, &reason))
+                                              return false;
+                                          bytes = writer.Take();
+                                          return true;
+                                      });
+    if (!read && error)
+        *error = reason;
+    return read;
+}
+
 bool TTavkaWorkspace::ReadSheetFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled)
 {
     // "/SHEET=" holds for the one file it came with.
     const QString wantedSheet = FSheetName;
     FSheetName.clear();
+    if (IsCsvFile(path) || IsTextFile(path))
+        return ReadDelimitedFile(path, bytes, error, cancelled);
     const QString title = _("Чтение файла %s", {QFileInfo(path).fileName()});
-    if (IsCsvFile(path)) {
-        QString reason;
-        const bool read = FUI.RunLongWork(
-            title, [&](const TUserInterface::TWorkProgress&) { return CsvFileBytes(path, bytes, &reason, TableColumnName); });
-        if (!read && error)
-            *error = reason;
-        return read;
-    }
 
     TWorkbook workbook;
     QString reason;

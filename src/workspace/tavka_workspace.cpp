@@ -38,6 +38,7 @@ TTavkaWorkspace::~TTavkaWorkspace() = default;
 int TTavkaWorkspace::NewRecord()
 {
     const int record = FTable->AppendRecord();
+    FTable->SetModified(true);
     emit TableStateChanged();
     return record;
 }
@@ -60,6 +61,8 @@ std::vector<int> TTavkaWorkspace::PasteRecords(int focusedRecord)
         } clearBuffer{FBufferRecord};
         pasted = FTable->PasteRecords(FBufferRecord, focusedRecord);
     }
+    if (!pasted.empty())
+        FTable->SetModified(true);
     emit TableStateChanged();
     return pasted;
 }
@@ -69,6 +72,8 @@ bool TTavkaWorkspace::DeleteRecords(const std::vector<int>& selectedRecords)
     if (!FUI.MsgDlgYesNo(_("Вы действительно хотите удалить выделенные записи?")))
         return false;
     FTable->DeleteRecords(selectedRecords);
+    if (!selectedRecords.empty())
+        FTable->SetModified(true);
     emit TableStateChanged();
     return true;
 }
@@ -90,7 +95,10 @@ void TTavkaWorkspace::ClearData()
 
 void TTavkaWorkspace::DeleteDuplicates()
 {
+    const int records = FTable->RecordCount();
     FTable->RemoveDuplicates();
+    if (FTable->RecordCount() != records)
+        FTable->SetModified(true);
     emit TableStateChanged();
 }
 

@@ -131,6 +131,13 @@ public:
     bool ReloadDataFile(const QString& path);
     // Writes the rows the view lists, in its order.
     bool SaveTavkaDataToFile(const QString& path);
+    // Before the table is replaced or the program ends: unsaved edits of
+    // the table are asked about ("Данные изменены. Сохранить в файл?").
+    // "Да" saves every record to the current data file when it is a label
+    // data file (.tav), else to a name asked for. False when the person
+    // cancelled or the save did not happen: nothing may be dropped then.
+    // Nobody to ask: true.
+    bool MayDropTableEdits();
     // Imports a dBase III table. False when nothing or not all was read.
     bool OpenDataFileDBF(const QString& path);
     // The cutting module's 74 standard parameters as empty data columns.
@@ -144,6 +151,15 @@ public:
     void ActionLoadFromCSVExecute();
     // The sheet the next workbook loads ("/SHEET="): empty for the first.
     QString FSheetName;
+
+    // ---- the copies ---------------------------------------------------------
+    // The data column the copies come from, by name; empty when the copies
+    // column's own cells give them ("TAVCopies" of the file, or typed).
+    QString CopiesColumn() const;
+    // Makes a data column give the copies (empty: none does); a person's
+    // choice is remembered for the table's set of columns and taken again
+    // when data of that set load. False when the data have no such column.
+    bool SetCopiesColumn(const QString& name, bool remember);
     void ActionSaveDataToFileExecute();
 
     // ---- the parameter archive ------------------------------------------
@@ -432,6 +448,23 @@ private:
     // The constant, complex and calculated parameters of a template's
     // "DataParams" element replace the stored ones.
     void ReplaceStoredParams(const pugi::xml_node& dataParams);
+    // After a load: the copies column the person chose for this set of
+    // columns, else "TAVCopies" of the file, else a column of a common
+    // name ("Кол-во", "Qty" ...).
+    void ChooseCopiesColumn(bool fileHasCopies);
+    QStringList DataColumnNames() const;
+    // Writes every record (storage order) to a label data file; said when
+    // it fails.
+    bool SaveAllRecords(const QString& path);
+    // A record as the person finds it in the grid: its row number and its
+    // first values.
+    QString RecordReference(int record) const;
+    // The records the last check found errors in, as the grid lists them
+    // (those a filter hides last).
+    std::vector<int> ErrorRecordsInGridOrder() const;
+    // A CSV or .txt file: as found for a host, through the person's choice
+    // of code page and delimiter in the window.
+    bool ReadDelimitedFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled);
     // A spreadsheet or CSV file as a label data file's bytes; false with
     // the reason, or cancelled (the person chose no sheet).
     bool ReadSheetFile(const QString& path, QByteArray& bytes, QString* error, bool* cancelled);
@@ -464,6 +497,9 @@ private:
     bool FRunningCommands = false;
     // The next open reads the file though it is the one in the table.
     bool FReloadRequested = false;
+    // The loaded file had "TAVCopies" (part of the set of columns the
+    // copies column choice is remembered for).
+    bool FFileHasCopies = false;
     // The silent output or the preview of a prepared report.
     TPrintRunResult OutputPreparedReport(const layout::TPreparedReport& report);
     void SayJournalFailure(const QString& reason);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "domain/files/csv_reader.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -44,6 +47,14 @@ public:
     // The same where "Да" loses something: "Нет" is offered as the default
     // answer. Nobody to ask: as MsgDlgYesNo.
     virtual bool MsgDlgYesNoDefaultNo(const QString& text) { return MsgDlgYesNo(text); }
+    // A question with "Да", "Нет" and "Отмена". Nobody to ask: "Отмена",
+    // which drops nothing.
+    enum TYesNoCancel { ynYes, ynNo, ynCancel };
+    virtual TYesNoCancel MsgDlgYesNoCancel(const QString& text)
+    {
+        (void)text;
+        return ynCancel;
+    }
     // A file to open or to save to; empty when the person cancelled.
     virtual QString OpenFileName(const TFileDialogRequest& request) = 0;
     virtual QString SaveFileName(const TFileDialogRequest& request) = 0;
@@ -69,6 +80,18 @@ public:
         (void)fileName;
         (void)sheets;
         return 0;
+    }
+
+    // A CSV or text file the person loads: the code page and delimiter
+    // found (format) are shown with the first rows as the table would take
+    // them, and the person may change either. False when they cancelled.
+    // Nobody to ask: the format found.
+    virtual bool ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format)
+    {
+        (void)fileName;
+        (void)bytes;
+        (void)format;
+        return true;
     }
 
     // How far long work got (done of total); false asks it to stop.

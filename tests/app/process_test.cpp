@@ -21,6 +21,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,10 @@ TEST_F(ProcessTest, BatchModeSaysWhatWentWrong)
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + outside,
           QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
          4, {QStringLiteral("Найдены элементы выходящие за границы тавки:Memo1: Деталь")}},
+        // A copies column the data do not have.
+        {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SHABLONFILE=") + Template,
+          QStringLiteral("/COPIES_COLUMN=Кол-во"), QStringLiteral("/PRINT_ALL"), QStringLiteral("/EX_PDF=") + pdf},
+         2, {QStringLiteral("«Кол-во»")}},
         // Where to print, but no print asked for.
         {{QStringLiteral("--batch"), QStringLiteral("/DATAFILE=") + Data, QStringLiteral("/SILENT"), QStringLiteral("/EX_PDF=") + pdf},
          7, {QStringLiteral("нет команды печати")}},
@@ -468,6 +473,14 @@ TEST_F(ProcessTest, TheShippedTemplatePrintsInEnglishAndBadBarcodesWriteNothing)
               4)
         << said.toStdString();
     EXPECT_FALSE(QFile::exists(never));
+    // Standard error names the records with errors: the first 20, then how
+    // many more.
+    const QStringList lines = said.split(u'\n');
+    const QStringList named = lines.filter(QRegularExpression(QStringLiteral("^tavka: Row \\d+ \\(")));
+    EXPECT_EQ(named.size(), 20) << said.toStdString();
+    EXPECT_TRUE(named.value(0).startsWith(QStringLiteral("tavka: Row 1 (З-102, Шкаф-купе Орион 2400, Бок левый): "))) << said.toStdString();
+    EXPECT_TRUE(named.value(0).contains(QStringLiteral("Barcode PartBarcode: the character “З” cannot be encoded"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("More records with errors: 20"))) << said.toStdString();
 }
 
 TEST_F(ProcessTest, TheJournalListsPrintedLabelsAndReprintsThemByNumber)

@@ -253,3 +253,68 @@ TEST(TableStatus, ActionAvailability)
     for (int tag : {-2, -3, -4, -5})
         EXPECT_FALSE(GetTableActionState({1, QString(), tag}).RenameParam) << tag;
 }
+
+TEST(DataTableCopies, ACountIsAWholeNumberFromZero)
+{
+    struct TCase
+    {
+        const char* Text;
+        bool Valid;
+        int Copies;
+    };
+    const TCase cases[] = {
+        {"73", true, 73},     {" 5 ", true, 5},      {"", true, 1},        {"0", true, 0},     {"+4", true, 4},
+        {"73,00", true, 73},  {"73.0", true, 73},    {"12.", true, 12},    {"2,5", false, 0},  {"x", false, 0},
+        {"-3", false, 0},     {"1e3", false, 0},     {"7 шт", false, 0},   {",5", false, 0},   {"9999999999", false, 0},
+        {"٣", false, 0},
+    };
+    for (const TCase& c : cases) {
+        int copies = -1;
+        EXPECT_EQ(TDataTable::ParseCopies(QString::fromUtf8(c.Text), copies), c.Valid) << c.Text;
+        if (c.Valid)
+            EXPECT_EQ(copies, c.Copies) << c.Text;
+    }
+}
+
+TEST(DataTableCopies, ADataColumnGivesTheCopiesAndTheCopiesColumnShowsThem)
+{
+    TTableFixture f;
+    f.AddColumns({"Деталь", "Кол-во"});
+    const int record = f.AddRecord({"Бок", "4"});
+    f.Table.SetCellText(record, f.Table.Copies(), QStringLiteral("2"));
+    const int copiesAt = f.Table.IndexOfColumn(f.Table.Copies());
+    int copies = 0;
+    ASSERT_TRUE(f.Table.RecordCopies(record, copies));
+    EXPECT_EQ(copies, 2) << "the copies column's own cells without a source";
+
+    f.Table.SetEditMode(true);
+    EXPECT_TRUE(f.Table.flags(f.Table.index(record, copiesAt)) & Qt::ItemIsEditable);
+    f.Table.SetCopiesSource(f.DataColumn(1));
+    ASSERT_TRUE(f.Table.RecordCopies(record, copies));
+    EXPECT_EQ(copies, 4);
+    EXPECT_EQ(f.Table.index(record, copiesAt).data().toString(), QStringLiteral("4"));
+    EXPECT_FALSE(f.Table.flags(f.Table.index(record, copiesAt)) & Qt::ItemIsEditable) << "typed in the source instead";
+
+    f.Table.SetCellText(record, f.DataColumn(1), QStringLiteral("2,5"));
+    EXPECT_FALSE(f.Table.RecordCopies(record, copies));
+    EXPECT_EQ(f.Table.CopiesText(record), QStringLiteral("2,5"));
+
+    // The source goes with its column.
+    f.Table.DeleteColumn(f.DataColumn(1));
+    EXPECT_EQ(f.Table.CopiesSource(), nullptr);
+    ASSERT_TRUE(f.Table.RecordCopies(record, copies));
+    EXPECT_EQ(copies, 2);
+}
+
+TEST(DataTableEdits, ThePersonsEditsMarkTheTableUntilItIsEmptied)
+{
+    TTableFixture f;
+    f.AddColumns({"Деталь"});
+    f.AddRecord({"Бок"});
+    EXPECT_FALSE(f.Table.Modified()) << "a load's writes are no edits";
+    f.Table.SetEditMode(true);
+    EXPECT_TRUE(f.Table.setData(f.Table.index(0, f.Table.IndexOfColumn(f.DataColumn(0))), QStringLiteral("Полка")));
+    EXPECT_TRUE(f.Table.Modified());
+    f.Table.ClearData();
+    EXPECT_FALSE(f.Table.Modified());
+}

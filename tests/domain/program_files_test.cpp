@@ -1,5 +1,6 @@
 #include "domain/common/system_locale.h"
 #include "domain/files/code_pages.h"
+#include "domain/files/copies_columns.h"
 #include "domain/files/form_settings.h"
 #include "domain/files/program_options.h"
 #include "support/qt_print.h"
@@ -90,4 +91,42 @@ TEST(SystemLocale, DatesAndNumbersFollowTheInterfaceLanguage)
         EXPECT_EQ(locale.toString(date, QLocale::ShortFormat), QString::fromLatin1(c.Date)) << c.Code;
         EXPECT_EQ(locale.decimalPoint(), QString(c.Decimal)) << c.Code;
     }
+}
+
+TEST(CopiesColumns, CommonNamesAndChoicesPerSetOfColumns)
+{
+    for (const char* name : {"Кол-во", "кол-во", "КОЛИЧЕСТВО", "Кол.", "Копии", "копий", "Qty", "QTY", "Quantity", "copies", " Qty "})
+        EXPECT_TRUE(IsCommonCopiesName(QString::fromUtf8(name))) << name;
+    for (const char* name : {"Кол", "Кол-во деталей", "Кол. тавок", "Количество тавок", "Copy", "TAVCopies", ""})
+        EXPECT_FALSE(IsCommonCopiesName(QString::fromUtf8(name))) << name;
+
+    TOprionProgram options;
+    TCopiesColumnChoices& choices = options.FCopiesColumns;
+    const QStringList parts{"Деталь", "Шт", "Кол-во"};
+    choices.Set(parts, false, QStringLiteral("Шт"));
+    choices.Set({"A", "B"}, true, QString());
+    EXPECT_EQ(choices.Find({"Кол-во", "Деталь", "Шт"}, false), QString("Шт")) << "a set: the order does not count";
+    EXPECT_FALSE(choices.Find(parts, true).has_value()) << "beside TAVCopies it is another set";
+    EXPECT_FALSE(choices.Find({"Деталь", "Шт"}, false).has_value());
+    EXPECT_EQ(choices.Find({"B", "A"}, true), QString()) << "the choice of none";
+    choices.Set(parts, false, QStringLiteral("Кол-во"));
+    EXPECT_EQ(choices.Find(parts, false), QString("Кол-во")) << "a new choice replaces the old";
+
+    // They are kept with the options, and only the newest ones.
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("Documents");
+    options.WriteDesignParam(root);
+    TOprionProgram read;
+    read.ReadDesignParam(root.child("DesignParam"));
+    EXPECT_EQ(read.FCopiesColumns.Find(parts, false), QString("Кол-во"));
+    EXPECT_EQ(read.FCopiesColumns.Find({"A", "B"}, true), QString());
+    for (int i = 0; i < TCopiesColumnChoices::kKept; ++i)
+        read.FCopiesColumns.Set({QStringLiteral("C%1").arg(i)}, false, QStringLiteral("C%1").arg(i));
+    EXPECT_FALSE(read.FCopiesColumns.Find(parts, false).has_value());
+    EXPECT_EQ(read.FCopiesColumns.Find({"C99"}, false), QString("C99"));
+
+    pugi::xml_document empty;
+    pugi::xml_node none = empty.append_child("Documents");
+    TOprionProgram().WriteDesignParam(none);
+    EXPECT_FALSE(none.child("DesignParam").child("CopiesColumns")) << "written only when there is a choice";
 }

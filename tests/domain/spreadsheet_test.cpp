@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <functional>
 
@@ -24,13 +25,13 @@ std::vector<QStringList> Rows(const TWorkbook& workbook, int sheet)
 }
 
 // The label data a CSV file becomes, its lines without the line ends.
-QStringList CsvLines(const QByteArray& bytes, char* delimiter = nullptr, bool* utf8 = nullptr)
+QStringList CsvLines(const QByteArray& bytes, char* delimiter = nullptr, QByteArray* codePage = nullptr)
 {
     const TCsvFormat format = DetectCsvFormat(bytes);
     if (delimiter)
         *delimiter = format.Delimiter;
-    if (utf8)
-        *utf8 = format.Utf8;
+    if (codePage)
+        *codePage = format.CodePage;
     TSheetDataWriter writer;
     QString error;
     EXPECT_TRUE(ReadCsv(bytes, format, writer, &error)) << error.toStdString();
@@ -389,18 +390,92 @@ TEST(Spreadsheets, CsvDelimitersQuotesAndEncodings)
     EXPECT_EQ(CsvLines("\"Деталь\";\"Примечание\";Пусто\r\n\"Бок; левый\";\"сказал \"\"да\"\"\r\nдважды\";\r\n;;\r\n\r\n007;x;\r\n"),
               (QStringList{"Деталь\tПримечание\tПусто", "Бок; левый\tсказал \"да\"  дважды\t", "007\tx\t"}));
 
-    // UTF-8 with and without a byte-order mark; windows-1251 by its bytes.
+    // UTF-8 with and without a byte-order mark, UTF-16 by its mark;
+    // windows-1251 by its bytes.
     const QString text = QStringLiteral("Деталь;Материал\r\nБок;ЛДСП Белый\r\n");
-    bool utf8 = false;
-    EXPECT_EQ(CsvLines("\xEF\xBB\xBF" + text.toUtf8(), nullptr, &utf8), (QStringList{"Деталь\tМатериал", "Бок\tЛДСП Белый"}));
-    EXPECT_TRUE(utf8);
-    EXPECT_EQ(CsvLines(text.toUtf8(), nullptr, &utf8), (QStringList{"Деталь\tМатериал", "Бок\tЛДСП Белый"}));
-    EXPECT_TRUE(utf8);
-    EXPECT_EQ(CsvLines(TCodePages::EncodeAnsi(text), nullptr, &utf8), (QStringList{"Деталь\tМатериал", "Бок\tЛДСП Белый"}));
-    EXPECT_FALSE(utf8);
+    QByteArray codePage;
+    EXPECT_EQ(CsvLines("\xEF\xBB\xBF" + text.toUtf8(), nullptr, &codePage), (QStringList{"Деталь\tМатериал", "Бок\tЛДСП Белый"}));
+    EXPECT_EQ(codePage, "UTF-8");
+    EXPECT_EQ(CsvLines(text.toUtf8(), nullptr, &codePage), (QStringList{"Деталь\tМатериал", "Бок\tЛДСП Белый"}));
+    EXPECT_EQ(codePage, "UTF-8");
+    EXPECT_EQ(CsvLines(TCodePages::Encode(text, teUtf16LE), nullptr, &codePage), (QStringList{"Деталь\tМатериал", "Бок\tЛДСП Белый"}));
+    EXPECT_EQ(codePage, "UTF-16LE");
+    EXPECT_EQ(CsvLines(TCodePages::EncodeAnsi(text), nullptr, &codePage), (QStringList{"Деталь\tМатериал", "Бок\tЛДСП Белый"}));
+    EXPECT_EQ(codePage, "windows-1251");
 
     TSheetDataWriter writer;
     QString error;
     EXPECT_FALSE(ReadCsv("A;B\r\n\"never closed;2\r\n", DetectCsvFormat("A;B\r\n\"never closed;2\r\n"), writer, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A file without a byte-order mark: UTF-8 by its form, windows-1251 by
+// its Cyrillic words whatever the interface language, else the interface
+// language's ANSI code page.
+TEST(Spreadsheets, TheCodePageIsToldByTheBytesWhateverTheLanguage)
+{
+    auto encode = [](const char* codePage, const char* text) {
+        QStringEncoder encoder(codePage);
+        return QByteArray(encoder.encode(QString::fromUtf8(text)));
+    };
+    struct TCase
+    {
+        const char* Language;
+        QByteArray Bytes;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"en", encode("windows-1251", "Заказ;Деталь;Материал\r\nЗ-102;Бок левый;ЛДСП Белый\r\n"), "windows-1251"},
+        {"lt", encode("windows-1251", "Заказ;Деталь\r\nЗ-102;Полка\r\n"), "windows-1251"},
+        {"ru", encode("windows-1251", "Заказ;Деталь\r\nЗ-102;Полка\r\n"), "windows-1251"},
+        {"en", encode("windows-1252", "Größe;Müller;Façade\r\nÄußere;Crème brûlée;x\r\n"), "windows-1252"},
+        {"lt", encode("windows-1257", "Šiaulių;Vilniaus gatvė\r\nŽalia;Ąžuolas\r\n"), "windows-1257"},
+        {"ro", encode("windows-1250", "Mărime;Lungime piesă\r\nUşă;Raft\r\n"), "windows-1250"},
+        {"en", QStringLiteral("Заказ;Деталь\r\n").toUtf8(), "UTF-8"},
+        {"en", "Order;Part\r\n600x400;Shelf\r\n", "UTF-8"},
+        // A single letter between digits tells nothing: the interface's.
+        {"en", encode("windows-1252", "Size\r\n600×400\r\n"), "windows-1252"},
+    };
+    const QByteArray ansi = TCodePages::AnsiName();
+    const QByteArray oem = TCodePages::OemName();
+    for (const TCase& c : cases) {
+        TCodePages::SetFromLanguage(QString::fromLatin1(c.Language));
+        QByteArray found;
+        CsvLines(c.Bytes, nullptr, &found);
+        EXPECT_EQ(found, c.Expected) << c.Language << " " << c.Bytes.toHex().constData();
+    }
+    TCodePages::SetAnsiName(ansi);
+    TCodePages::SetOemName(oem);
+
+    // Read under the English interface, the Cyrillic file stays Cyrillic.
+    TCodePages::SetFromLanguage(QStringLiteral("en"));
+    EXPECT_EQ(CsvLines(cases[0].Bytes), (QStringList{"Заказ\tДеталь\tМатериал", "З-102\tБок левый\tЛДСП Белый"}));
+    TCodePages::SetAnsiName(ansi);
+    TCodePages::SetOemName(oem);
+}
+
+// The format a person chose, and the label data file's own form read with
+// the same reader: no quotes, a tab at a line's end closes its last field.
+TEST(Spreadsheets, AChosenFormatAndItsPreview)
+{
+    const QByteArray semicolons = TCodePages::Encode(QStringLiteral("Деталь;Кол-во\r\nБок;2\r\nПолка;4\r\n\r\nДно;1\r\n"), teUtf8);
+    const TCsvFormat found = DetectCsvFormat(semicolons);
+    EXPECT_EQ(found.Delimiter, ';');
+    EXPECT_EQ(found.CodePage, "UTF-8");
+    EXPECT_EQ(found.Start, 3);
+    EXPECT_EQ(CsvPreviewRows(semicolons, found, 2),
+              (std::vector<QStringList>{{"Деталь", "Кол-во"}, {"Бок", "2"}, {"Полка", "4"}}));
+    // Another delimiter: the rows are read anew, one field each.
+    EXPECT_EQ(CsvPreviewRows(semicolons, CsvFormatOf(semicolons, "UTF-8", ',', true), 1),
+              (std::vector<QStringList>{{"Деталь;Кол-во"}, {"Бок;2"}}));
+    // Another code page: the same bytes read in it.
+    EXPECT_EQ(CsvPreviewRows(semicolons, CsvFormatOf(semicolons, "windows-1251", ';', true), 0).front().front(),
+              QString::fromUtf8("Р”РµС‚Р°Р»СЊ"));
+
+    const QByteArray tabs("Name\t\"Quote\tCount\t\r\nA\t\"x\t2\t\r\n");
+    const TCsvFormat text = DetectCsvFormat(tabs, false);
+    EXPECT_EQ(text.Delimiter, '\t');
+    EXPECT_FALSE(text.Quoted);
+    EXPECT_EQ(CsvPreviewRows(tabs, text, 5), (std::vector<QStringList>{{"Name", "\"Quote", "Count"}, {"A", "\"x", "2"}}));
+    EXPECT_EQ(DetectCsvFormat("Name\r\nA\r\n", false).Delimiter, '\t') << "no delimiter: the label data file's";
 }

@@ -18,6 +18,27 @@ bool TScriptedUserInterface::MsgDlgYesNo(const QString& text)
     return YesNoAnswers.isEmpty() ? DefaultYesNo : YesNoAnswers.takeFirst();
 }
 
+TUserInterface::TYesNoCancel TScriptedUserInterface::MsgDlgYesNoCancel(const QString& text)
+{
+    Messages.append({TMessage::Question, text});
+    return YesNoCancelAnswers.isEmpty() ? ynCancel : YesNoCancelAnswers.takeFirst();
+}
+
+bool TScriptedUserInterface::ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format)
+{
+    const QString delimiter = format.Delimiter == '\t' ? QStringLiteral("tab") : QString(QLatin1Char(format.Delimiter));
+    Messages.append({TMessage::TextFormat, fileName + QStringLiteral(": ") + QString::fromLatin1(format.CodePage) +
+                                               QStringLiteral(", ") + delimiter});
+    if (FormatAnswers.isEmpty())
+        return true;
+    const TFormatAnswer answer = FormatAnswers.takeFirst();
+    if (answer.Cancel)
+        return false;
+    format = CsvFormatOf(bytes, answer.CodePage.isEmpty() ? format.CodePage : answer.CodePage,
+                         answer.Delimiter ? answer.Delimiter : format.Delimiter, format.Quoted);
+    return true;
+}
+
 QString TScriptedUserInterface::OpenFileName(const TFileDialogRequest& request)
 {
     Messages.append({TMessage::OpenFile, request.Filter});

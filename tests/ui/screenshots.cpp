@@ -21,6 +21,7 @@
 #include "ui/designer/calibration_dialog.h"
 #include "ui/designer/label_printer_dialog.h"
 #include "ui/dialogs/sheet_choice_dialog.h"
+#include "ui/dialogs/text_import_dialog.h"
 #include "ui/journal/journal_window.h"
 #include "domain/templates/label_stocks.h"
 #include "domain/templates/template_document.h"
@@ -43,6 +44,7 @@
 #include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QFile>
@@ -202,6 +204,12 @@ int main(int argc, char** argv)
         TSheetChoiceDialog sheets(QStringLiteral("заказы.xlsx"), {{QStringLiteral("Заказ 101"), 40}, {QStringLiteral("Заказ 102"), 12}},
                                   &window);
         Picture(&sheets, QStringLiteral("dialog-sheet-choice"));
+        // A windows-1251 CSV file of another program, as it loads.
+        const QByteArray csvBytes = QStringEncoder("windows-1251").encode(QStringLiteral(
+            "Заказ;Деталь;Материал;Длина;Ширина;Кол-во\r\nЗ-102;Бок левый;ЛДСП Egger H1145;2380;600;2\r\n"
+            "З-102;Полка;ЛДСП Egger H1145;1162;580;4\r\nЗ-103;Дверь;МДФ 19 белый;716;396;2\r\n"));
+        TTextImportDialog textImport(QStringLiteral("заказ.csv"), csvBytes, DetectCsvFormat(csvBytes), &window);
+        Picture(&textImport, QStringLiteral("dialog-text-import"));
         TfrmConstantParams constants(workspace, QStringLiteral("Цех=Сборка\r\nКромка по умолчанию=ПВХ 2мм\r\n"), &window);
         Picture(&constants, QStringLiteral("dialog-constants"));
         // A calculated and a complex parameter of the example data.
@@ -278,6 +286,11 @@ int main(int argc, char** argv)
         Picture(&pictureEditor, QStringLiteral("dialog-picture-editor"));
     }
     PictureModal(QStringLiteral("message-question"), [] { TDialogs::MsgDlgYesNo(QStringLiteral("Закрыть программу?")); });
+    PictureModal(QStringLiteral("message-data-changed"), [&workspace] {
+        workspace.Table().SetModified(true);
+        workspace.MayDropTableEdits();
+        workspace.Table().SetModified(false);
+    });
     PictureModal(QStringLiteral("message-error"), [] {
         TDialogs::ErrBox(QStringLiteral("Не удалось открыть шаблон /home/цех/шаблоны/деталь.tvx: the value \"1e300\" of Left is outside the range this program accepts"));
     });
@@ -305,5 +318,28 @@ int main(int argc, char** argv)
     journal.SelectLabels({journal.ShownLabels().front()});
     QApplication::processEvents();
     Save(&journal, QStringLiteral("journal-found"));
+    journal.close();
+
+    // The person's own columns: "Кол-во" gives the copies.
+    const QString own = appData + QStringLiteral("/заказ.tav");
+    WriteTestFile(own, QStringLiteral("\uFEFFЗаказ\tДеталь\tМатериал\tДлина\tШирина\tКол-во\r\n"
+                                      "З-102\tБок левый\tЛДСП Egger H1145\t2380\t600\t2\r\n"
+                                      "З-102\tПолка\tЛДСП Egger H1145\t1162\t580\t4\r\n"
+                                      "З-103\tДверь\tМДФ 19 белый\t716\t396\t2\r\n").toUtf8());
+    workspace.ReloadDataFile(own);
+    window.ShowWorkWindow(TfrmMainTavka::wwData);
+    Save(&window, QStringLiteral("main-data-copies-column"));
+    // The header's menu on another column: "Копии из этого столбца".
+    {
+        QTreeView* grid = window.DataPage().Grid();
+        const int column = workspace.Table().IndexOfColumn(workspace.Table().FindColumnByName(QStringLiteral("Ширина")));
+        QTimer::singleShot(300, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                Save(popup, QStringLiteral("menu-column-header"));
+                popup->close();
+            }
+        });
+        emit grid->header()->customContextMenuRequested(QPoint(grid->header()->sectionViewportPosition(column) + 5, 5));
+    }
     return 0;
 }

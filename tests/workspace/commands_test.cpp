@@ -245,6 +245,46 @@ TEST_F(CommandsTest, SilentPrintAllThenClose)
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("all.pdf"))));
 }
 
+// "/COPIES_COLUMN=" names the data column the copies come from for this
+// run, empty for none; a column the data lack refuses the call and
+// nothing prints. A host's choice is not remembered as the person's.
+TEST_F(CommandsTest, CopiesColumnOfAHost)
+{
+    const QString data = Path(QStringLiteral("copies.tav"));
+    WriteTestFile(data, "\xEF\xBB\xBF" + QStringLiteral("Деталь\tШт\tКол-во\r\nP1\t2\t3\r\nP2\t1\t1\r\n").toUtf8());
+    struct TCase
+    {
+        const char* Command;
+        const char* Column; // the copies column afterwards
+        bool Refused;
+        int Labels;
+    };
+    const TCase cases[] = {
+        {"", "Кол-во", false, 4},
+        {"/COPIES_COLUMN=Шт", "Шт", false, 3},
+        {"/COPIES_COLUMN=\"Шт\"", "Шт", false, 3},
+        {"/COPIES_COLUMN=", "", false, 2},
+        {"/COPIES_COLUMN=Нет такого", "Кол-во", true, 0},
+    };
+    for (const TCase& c : cases) {
+        const QString pdf = Path(QStringLiteral("copies.pdf"));
+        QFile::remove(pdf);
+        Workspace->FExportPdfFile = pdf;
+        Workspace->FPrintQueue.Clear();
+        const auto result = Workspace->ReadParamExecuting(
+            QStringLiteral("/DATAFILE=%1 /SHABLONFILE=%2 %3 /PRINT_ALL /SILENT").arg(data, Template, QString::fromUtf8(c.Command)));
+        EXPECT_EQ(result.BadArgument, c.Refused) << c.Command;
+        EXPECT_EQ(result.Printed, !c.Refused) << c.Command;
+        EXPECT_EQ(Workspace->CopiesColumn(), QString::fromUtf8(c.Column)) << c.Command;
+        EXPECT_EQ(PrintedParts().size(), c.Labels) << c.Command;
+        EXPECT_EQ(QFile::exists(pdf), !c.Refused) << c.Command;
+        // The next case loads the file afresh.
+        Workspace->ClearData();
+    }
+    EXPECT_TRUE(Workspace->OptionProgram().FCopiesColumns.IsEmpty()) << "a host's choice is not the person's";
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(QStringLiteral("«Нет такого»")));
+}
+
 TEST_F(CommandsTest, HelpFileBytes)
 {
     Workspace->ReadParamExecuting(QStringLiteral("/HELP"));

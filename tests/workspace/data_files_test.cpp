@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ protected:
             QStringList values;
             for (const TParamTag* p : Workspace->Params().DataList())
                 values.append(p->GetValues(r));
-            rows.append(values.join(u'|') + u'#' + Workspace->Table().CellText(r, Workspace->Table().Copies()));
+            rows.append(values.join(u'|') + u'#' + Workspace->Table().CopiesText(r));
         }
         return rows;
     }
@@ -119,7 +120,7 @@ TEST_F(DataFilesTest, HeaderAndRecordLines)
         "\t70\tx"));
     ASSERT_TRUE(Workspace->OpenDataFile(path));
     EXPECT_EQ(DataNames(), QStringList({"Длина", "Ширина", ""})) << "existing and repeated names add no column";
-    EXPECT_EQ(Records(), QStringList({"100|50|#1", "200|60|q#3", "300||#1", "|70|#1"}));
+    EXPECT_EQ(Records(), QStringList({"100|50|#1", "200|60|q#3", "300||#1", "|70|#x"})) << "no count is kept for the check to name";
     EXPECT_FALSE(Workspace->Params().ParamByNameExists(QStringLiteral("TAVCopies")));
     EXPECT_EQ(Workspace->DataFile(), path);
     EXPECT_FALSE(QDir(Folder + QStringLiteral("/Pictures")).exists()) << "no folder before a picture goes into it";
@@ -222,6 +223,109 @@ TEST_F(DataFilesTest, EncodingsByByteOrderMark)
     }
 }
 
+// A file without a byte-order mark in windows-1251 reads as Cyrillic
+// whatever the interface language; one in the interface's own code page
+// as that.
+TEST_F(DataFilesTest, Windows1251IsToldByItsBytes)
+{
+    const QByteArray ansi = TCodePages::AnsiName();
+    const QByteArray oem = TCodePages::OemName();
+    struct TCase
+    {
+        const char* Language;
+        const char* CodePage;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"en", "windows-1251", "Имя\tЗаказ\r\nИванов Пётр\tЗ-1\r\n"},
+        {"lt", "windows-1251", "Имя\tЗаказ\r\nИванов Пётр\tЗ-1\r\n"},
+        {"en", "windows-1252", "Name\tOrder\r\nMüller\tGröße 1\r\n"},
+        {"en", "UTF-8", "Имя\tЗаказ\r\nИванов Пётр\tЗ-1\r\n"},
+    };
+    for (const TCase& c : cases) {
+        TCodePages::SetFromLanguage(QString::fromLatin1(c.Language));
+        const QString text = QString::fromUtf8(c.Text);
+        const QString path = File(QStringLiteral("nobom-%1-%2.tav").arg(QString::fromLatin1(c.Language), QString::fromLatin1(c.CodePage)),
+                                  QStringEncoder(c.CodePage).encode(text));
+        ASSERT_TRUE(Workspace->OpenDataFile(path));
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        EXPECT_EQ(Records(), QStringList({QString(lines[1]).replace(u'\t', u'|') + QStringLiteral("#1")})) << c.Language << c.CodePage;
+    }
+    TCodePages::SetAnsiName(ansi);
+    TCodePages::SetOemName(oem);
+}
+
+// The copies come from "TAVCopies", else from a column of a common name
+// ("Кол-во", "Qty" ...; letter case ignored), else one each.
+TEST_F(DataFilesTest, TheCopiesComeFromTheirColumn)
+{
+    struct TCase
+    {
+        const char* Data;
+        const char* Column; // empty: the copies column's own cells
+        const char* Copies; // of the two records
+    };
+    const TCase cases[] = {
+        {"Деталь\tКол-во\r\nБок\t3\r\nДно\t\r\n", "Кол-во", "3,1"},
+        {"Деталь\tQTY\r\nБок\t3\r\nДно\t5\r\n", "QTY", "3,5"},
+        {"Деталь\tколичество\tКопии\r\nБок\t3\t7\r\nДно\t4\t8\r\n", "количество", "3,4"},
+        {"Деталь\tКол-во\tTAVCopies\r\nБок\t3\t2\r\nДно\t4\t\r\n", "", "2,1"},
+        {"Деталь\tШт\r\nБок\t3\r\nДно\t4\r\n", "", "1,1"},
+        {"Деталь\tКол. тавок\r\nБок\t3\r\nДно\t4\r\n", "", "1,1"},
+    };
+    int file = 0;
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("copies%1.tav").arg(++file), Utf8Bom(c.Data))));
+        EXPECT_EQ(Workspace->CopiesColumn(), QString::fromUtf8(c.Column)) << c.Data;
+        QStringList copies;
+        for (int record : {0, 1}) {
+            int count = -1;
+            EXPECT_TRUE(Table().RecordCopies(record, count)) << c.Data;
+            copies.append(QString::number(count));
+        }
+        EXPECT_EQ(copies.join(u','), QString::fromUtf8(c.Copies)) << c.Data;
+    }
+
+    // Saved, the column gives them again and no "TAVCopies" takes its place.
+    ASSERT_TRUE(Workspace->OpenDataFile(File(QStringLiteral("qty.tav"), Utf8Bom("Деталь\tQty\r\nБок\t3\r\n"))));
+    const QString saved = Path(QStringLiteral("saved.tav"));
+    ASSERT_TRUE(Workspace->SaveTavkaDataToFile(saved));
+    EXPECT_EQ(ReadTestFile(saved), Utf8Bom("Деталь\tQty\t\r\nБок\t3\t\r\n"));
+}
+
+// The person's choice (a column, or none) holds for data of the same set
+// of columns, also after a restart; other data follow the rules.
+TEST_F(DataFilesTest, ThePersonsCopiesColumnIsRememberedForItsColumns)
+{
+    const QString pieces = File(QStringLiteral("pieces.tav"), Utf8Bom("Деталь\tШт\tКол-во\r\nБок\t3\t5\r\n"));
+    const QString again = File(QStringLiteral("again.tav"), Utf8Bom("Кол-во\tДеталь\tШт\r\n9\tПолка\t2\r\n"));
+    const QString other = File(QStringLiteral("other.tav"), Utf8Bom("Деталь\tШт\tКол-во\tЦвет\r\nБок\t3\t5\tБелый\r\n"));
+    ASSERT_TRUE(Workspace->OpenDataFile(pieces));
+    EXPECT_EQ(Workspace->CopiesColumn(), QStringLiteral("Кол-во"));
+    EXPECT_FALSE(Workspace->SetCopiesColumn(QStringLiteral("Нет такого"), true));
+    EXPECT_FALSE(Workspace->SetCopiesColumn(QStringLiteral("Дата печати"), true)) << "a data column only";
+    ASSERT_TRUE(Workspace->SetCopiesColumn(QStringLiteral("Шт"), true));
+    EXPECT_EQ(Workspace->CopiesColumn(), QStringLiteral("Шт"));
+    EXPECT_EQ(Table().CopiesText(0), QStringLiteral("3"));
+
+    ASSERT_TRUE(Workspace->OpenDataFile(again));
+    EXPECT_EQ(Workspace->CopiesColumn(), QStringLiteral("Шт")) << "the same columns in another order";
+    EXPECT_EQ(Table().CopiesText(0), QStringLiteral("2"));
+    ASSERT_TRUE(Workspace->OpenDataFile(other));
+    EXPECT_EQ(Workspace->CopiesColumn(), QStringLiteral("Кол-во")) << "another set of columns";
+    ASSERT_TRUE(Workspace->SetCopiesColumn(QString(), true));
+    EXPECT_EQ(Table().CopiesText(0), QStringLiteral("1"));
+
+    // After a restart.
+    ASSERT_TRUE(Workspace->SaveParamTavka(Workspace->OptionProgram().GetTavkaFileSettings()));
+    Workspace = std::make_unique<TTavkaWorkspace>(UI);
+    Workspace->LoadParamTavka();
+    ASSERT_TRUE(Workspace->OpenDataFile(pieces));
+    EXPECT_EQ(Workspace->CopiesColumn(), QStringLiteral("Шт"));
+    ASSERT_TRUE(Workspace->OpenDataFile(other));
+    EXPECT_EQ(Workspace->CopiesColumn(), QString()) << "none, as chosen";
+}
+
 TEST_F(DataFilesTest, SaveAndLoadKeepCyrillicTextAndCopies)
 {
     const QString path = File(QStringLiteral("in.tav"), Utf8Bom("Имя\tTAVCopies\tЦвет\r\nИванов Пётр\t4\tБелый\r\nЩука\t\tВенге\r\n"));
@@ -312,8 +416,9 @@ TEST_F(DataFilesTest, TextImportAndDataFileActionsAskForFiles)
     UI.FileAnswers = {path, QString()};
     Workspace->ActionLoadFromTXTExecute();
     Workspace->ActionSaveDataToFileExecute(); // cancelled: nothing written
-    EXPECT_EQ(Records(), QStringList({"Shelf|2#1"}));
+    EXPECT_EQ(Records(), QStringList({"Shelf|2#2"})) << "a column named Qty gives the copies";
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::OpenFile), QStringList({"Данные для тавок (.txt)|*.txt"}));
+    EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::TextFormat), QStringList({"parts.txt: UTF-8, tab"}));
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::SaveFile), QStringList({"Данные для тавок (.tav)|*.tav"}));
 }
 

@@ -1,3 +1,4 @@
+#include "domain/files/log.h"
 #include "domain/files/program_options.h"
 #include "domain/files/program_paths.h"
 #include "domain/params/complex_param.h"
@@ -182,7 +183,7 @@ TEST_F(PrintRunTest, BarcodesThatCannotBeMadeAreErrorsOfTheirRecords)
     EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors) << "No prints nothing";
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Question).front(),
               QStringLiteral("Найдены ошибки в данных для тавки: записей с ошибками 2 из 3. Они не будут напечатаны.\n\r"
-                             "Первая из них: Ошибка: Штрихкод BarCode1: символ «З» нельзя закодировать в Code 128\n\r"
+                             "Первая из них — строка 1 (З-101-1): Ошибка: Штрихкод BarCode1: символ «З» нельзя закодировать в Code 128\n\r"
                              "Напечатать остальные записи?"));
     EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Preview).isEmpty());
     EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
@@ -212,6 +213,100 @@ TEST_F(PrintRunTest, BarcodesThatCannotBeMadeAreErrorsOfTheirRecords)
     EXPECT_EQ(ErrorCells(), QStringList({"Корректные данные", "Корректные данные"}));
     EXPECT_FALSE(Workspace->Table().GroupedByError());
     EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Information), QStringList({"Ошибок не найдено"}));
+}
+
+// The question names the record of the first error as the person finds it
+// in the grid: its row as sorted and filtered, and its first values shown.
+TEST_F(PrintRunTest, TheFirstErrorNamesItsRowAndFirstValues)
+{
+    MakeLabel(QStringLiteral("[ID детали]"));
+    AddBarcode(QStringLiteral("bcCode128"), QStringLiteral("[ID детали]"));
+    LoadData(QStringLiteral("Заказ\tID детали\tНаименование\tДлина\r\n"
+                            "A-1\tA-1-1\tБок\t700\r\n"
+                            "Б-2\tБ-2-1\tОчень длинное наименование детали шкафа-купе\t600\r\n"
+                            "A-1\tA-1-2\tДно\t500\r\n"
+                            "A-1\tЗ-1-3\t\t400\r\n"));
+    struct TCase
+    {
+        const char* Sort;  // the column the view sorts by (ascending), none when empty
+        const char* Where; // the record of the first error as the question names it
+    };
+    const TCase cases[] = {
+        {"", "строка 2 (Б-2, Б-2-1, Очень длинное наименование де…)"},
+        {"Длина", "строка 1 (A-1, З-1-3, 400)"},
+    };
+    for (const TCase& c : cases) {
+        TDataTable& table = Workspace->Table();
+        const TDataColumn* sort = *c.Sort ? table.FindColumnByName(QString::fromUtf8(c.Sort)) : nullptr;
+        table.View().sort(sort ? table.IndexOfColumn(sort) : -1, Qt::AscendingOrder);
+        UI.Messages.clear();
+        UI.YesNoAnswers = {false};
+        EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors);
+        const QStringList questions = UI.Texts(TScriptedUserInterface::TMessage::Question);
+        ASSERT_EQ(questions.size(), 1) << c.Sort;
+        EXPECT_TRUE(questions.front().contains(QStringLiteral("Первая из них — %1: Ошибка: Штрихкод BarCode1:").arg(QString::fromUtf8(c.Where))))
+            << c.Sort << " " << questions.front().toStdString();
+    }
+}
+
+// Nobody sees the grid of a silent run: its log (a batch run's standard
+// error) names each record with an error, the first 20, then the count of
+// the rest.
+TEST_F(PrintRunTest, ASilentRunLogsTheRecordsWithErrors)
+{
+    MakeLabel(QStringLiteral("[ID детали]"));
+    AddBarcode(QStringLiteral("bcCode128"), QStringLiteral("[ID детали]"));
+    QString text = QStringLiteral("ID детали\tМатериал\r\n");
+    for (int i = 1; i <= 25; ++i)
+        text += QStringLiteral("A-%1\tМДФ\r\nЗ-%1\tЛДСП\r\n").arg(i);
+    LoadData(text);
+    QStringList logged;
+    SetLogEcho([&logged](const QString& message) { logged.append(message); });
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("never.pdf"));
+    EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prDataErrors);
+    SetLogEcho({});
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("never.pdf"))));
+    QStringList named;
+    for (const QString& line : logged) {
+        if (line.startsWith(QStringLiteral("Строка ")))
+            named.append(line);
+    }
+    ASSERT_EQ(named.size(), 20);
+    EXPECT_EQ(named.front(), QStringLiteral("Строка 2 (З-1, ЛДСП): Ошибка: Штрихкод BarCode1: символ «З» нельзя закодировать в Code 128"));
+    EXPECT_TRUE(named.back().startsWith(QStringLiteral("Строка 40 (З-20, ЛДСП): ")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("Ещё записей с ошибками: 5")));
+    EXPECT_LT(logged.indexOf(named.back()), logged.indexOf(QStringLiteral("Найдены ошибки в данных для тавки")));
+}
+
+// Copies that are no count are an error of their record, whichever column
+// gives them: the record would print another number of labels than meant.
+TEST_F(PrintRunTest, CopiesThatAreNoWholeNumberAreErrorsOfTheirRecords)
+{
+    MakeLabel(QStringLiteral("[Деталь]"));
+    struct TCase
+    {
+        const char* Data;
+        const char* Error; // of the second record
+        const char* Preview;
+    };
+    const TCase cases[] = {
+        {"Деталь\tTAVCopies\r\nБок\t2\r\nПолка\tx\r\nДно\t\r\n", "Ошибка: Копии: «x» в столбце «Копий» не целое число от 0",
+         "1 pages, 3 labels"},
+        {"Деталь\tКол-во\r\nБок\t2\r\nПолка\t2,5\r\nДно\t1,00\r\n",
+         "Ошибка: Копии: «2,5» в столбце «Кол-во» не целое число от 0", "1 pages, 3 labels"},
+        {"Деталь\tQty\r\nБок\t2\r\nПолка\t-1\r\nДно\t1\r\n", "Ошибка: Копии: «-1» в столбце «Qty» не целое число от 0",
+         "1 pages, 3 labels"},
+    };
+    for (const TCase& c : cases) {
+        LoadData(QString::fromUtf8(c.Data));
+        UI.Messages.clear();
+        UI.YesNoAnswers = {true};
+        EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted) << c.Data;
+        EXPECT_EQ(ErrorCells().value(1), QString::fromUtf8(c.Error)) << c.Data;
+        EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Preview), QStringList({QString::fromUtf8(c.Preview)}))
+            << "the others, each its copies: " << c.Data;
+    }
 }
 
 // A template never saved prints as designed, not as some "TavkiShab.tv"

@@ -1,10 +1,12 @@
 #include "domain/params/param_list.h"
 #include "domain/table/csv_export.h"
 #include "domain/table/data_table.h"
+#include "support/scripted_user_interface.h"
 #include "support/spreadsheet_builder.h"
 #include "support/workspace_fixture.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,75 @@ TEST_F(SheetFilesTest, AnXlsxOpensLikeALabelDataFileAndSavesAsOne)
     ASSERT_TRUE(Workspace->OpenDataFile(tav));
     EXPECT_EQ(Records({QStringLiteral("Деталь"), QStringLiteral("Длина"), QStringLiteral("Код")}),
               (QStringList{"Бок|600|007", "Полка|0,50|0042"}));
+}
+
+// The trial's spreadsheet: 30 parts whose "Кол-во" adds up to 73 print 73
+// labels, not 30.
+TEST_F(SheetFilesTest, AnXlsxWithKolVoPrintsItsCopies)
+{
+    const QString path = Path(QStringLiteral("trial.xlsx"));
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
+    int total = 0;
+    for (int i = 0; i < 30; ++i) {
+        const int copies = i < 13 ? 3 : 2; // 13 x 3 + 17 x 2 = 73
+        total += copies;
+        const QByteArray row = QByteArray::number(i + 2);
+        rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><v>" + QByteArray::number(1000 + i) + "</v></c><c r=\"B" + row +
+                "\"><v>" + QByteArray::number(copies) + "</v></c></row>";
+    }
+    ASSERT_EQ(total, 73);
+    WriteXlsx(path, {{"Лист1", rows, {}}}, {QStringLiteral("Деталь"), QStringLiteral("Кол-во")});
+    ASSERT_TRUE(Workspace->OpenDataFile(path));
+    EXPECT_EQ(Workspace->CopiesColumn(), QStringLiteral("Кол-во"));
+    Workspace->NewShablon();
+    Workspace->FSilentMode = true;
+    Workspace->FExportPdfFile = Path(QStringLiteral("trial.pdf"));
+    ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+    ASSERT_TRUE(Workspace->LoadPrintQueue());
+    int labels = 0;
+    for (int i = 0; i < Workspace->FPrintQueue.Count(); ++i)
+        labels += Workspace->FPrintQueue.Item(i)->RowCount();
+    EXPECT_EQ(labels, 73);
+}
+
+// The person sees the code page and delimiter found in a CSV file and may
+// change either: the table is read as they chose, or not at all when
+// they cancel. A host's file is read as found, without a question.
+TEST_F(SheetFilesTest, TheFormatThePersonChoosesIsTheOneRead)
+{
+    using TAnswer = TScriptedUserInterface::TFormatAnswer;
+    const QString dos = Path(QStringLiteral("dos.csv"));
+    WriteTestFile(dos, QStringEncoder("IBM866").encode(QStringLiteral("Деталь;Размер\r\nБок;600\r\n")));
+    const QString commas = Path(QStringLiteral("commas.csv"));
+    WriteTestFile(commas, "A;B,C\r\n1;2,3\r\n");
+    struct TCase
+    {
+        QString File;
+        TAnswer Answer;
+        bool Loaded;
+        QStringList Columns;
+        QStringList Records; // afterwards
+    };
+    const TCase cases[] = {
+        {dos, {false, "IBM866", 0}, true, {"Деталь", "Размер"}, {"Бок|600"}},
+        {commas, {false, {}, ','}, true, {"A;B", "C"}, {"1;2|3"}},
+        // Cancelled: the table stays as it was.
+        {commas, {true, {}, 0}, false, {"A;B", "C"}, {"1;2|3"}},
+    };
+    for (const TCase& c : cases) {
+        UI.Messages.clear();
+        UI.FormatAnswers = {c.Answer};
+        EXPECT_EQ(Workspace->ReloadDataFile(c.File), c.Loaded) << c.File.toStdString();
+        EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::TextFormat).size(), 1) << c.File.toStdString();
+        EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::Error).isEmpty()) << "a cancel is no failure";
+        EXPECT_EQ(Records(c.Columns), c.Records) << c.File.toStdString();
+    }
+
+    Workspace->ClearData();
+    UI.Messages.clear();
+    Workspace->ReadParamExecuting(QStringLiteral("/DATAFILE=") + commas);
+    EXPECT_TRUE(UI.Texts(TScriptedUserInterface::TMessage::TextFormat).isEmpty());
+    EXPECT_EQ(Records({QStringLiteral("A"), QStringLiteral("B,C")}), QStringList({"1|2,3"})) << "as found: semicolons";
 }
 
 TEST_F(SheetFilesTest, SeveralSheetsAreAskedAboutOrNamedByTheHost)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 // The encodings of text files the program reads and writes.
@@ -29,6 +30,22 @@ public:
 
     static QString DecodeAnsi(QByteArrayView bytes);
     static QString DecodeOem(QByteArrayView bytes);
+    // Bytes in a named code page ("UTF-8", "UTF-16LE", "windows-1251" ...);
+    // a name the system does not know reads them as Latin-1.
+    static QString Decode(const QByteArray& codePage, QByteArrayView bytes);
+
+    // The code page of text without a byte-order mark, told by its bytes
+    // whatever the interface language: "UTF-8" when they are well-formed
+    // UTF-8 (plain ASCII is), "windows-1251" when they read there as
+    // Cyrillic words, else the ANSI code page.
+    static QByteArray DetectCodePage(QByteArrayView bytes);
+    // The same for a file's bytes: a byte-order mark names its code page.
+    static QByteArray DetectFileCodePage(QByteArrayView bytes);
+    static bool IsUtf8(QByteArrayView bytes);
+    static bool LooksLikeCyrillic1251(QByteArrayView bytes);
+    // The code pages a person may choose for a text file, those the
+    // system knows.
+    static QList<QByteArray> ChoosableCodePages();
     // Characters the code page cannot hold become '?', as on Windows.
     static QByteArray EncodeAnsi(const QString& text);
 

@@ -10,18 +10,18 @@
 
 namespace {
 
-constexpr std::array<char, 4> kDelimiters = {';', ',', '\t', '|'};
+constexpr size_t kDelimiterCount = sizeof(kCsvDelimiters);
 
-// How often each delimiter stands outside quotes on each of the first
-// lines.
-std::vector<std::array<int, 4>> DelimiterCounts(QByteArrayView bytes, int lines)
+// How often each delimiter stands (outside quotes, when they group) on
+// each of the first lines.
+std::vector<std::array<int, kDelimiterCount>> DelimiterCounts(QByteArrayView bytes, int lines, bool quotes)
 {
-    std::vector<std::array<int, 4>> counts;
-    std::array<int, 4> line{};
+    std::vector<std::array<int, kDelimiterCount>> counts;
+    std::array<int, kDelimiterCount> line{};
     bool quoted = false;
     for (qsizetype i = 0; i < bytes.size() && static_cast<int>(counts.size()) < lines; ++i) {
         const char ch = bytes[i];
-        if (ch == '"') {
+        if (ch == '"' && quotes) {
             quoted = !quoted;
         } else if (!quoted && (ch == '\n' || ch == '\r')) {
             if (ch == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
@@ -29,62 +29,29 @@ std::vector<std::array<int, 4>> DelimiterCounts(QByteArrayView bytes, int lines)
             counts.push_back(line);
             line = {};
         } else if (!quoted) {
-            for (size_t d = 0; d < kDelimiters.size(); ++d)
-                line[d] += ch == kDelimiters[d];
+            for (size_t d = 0; d < kDelimiterCount; ++d)
+                line[d] += ch == kCsvDelimiters[d];
         }
     }
-    if (static_cast<int>(counts.size()) < lines && line != std::array<int, 4>{})
+    if (static_cast<int>(counts.size()) < lines && line != std::array<int, kDelimiterCount>{})
         counts.push_back(line);
     return counts;
 }
 
-// Whether the bytes are well-formed UTF-8 (plain ASCII is).
-bool IsUtf8(QByteArrayView bytes)
+bool IsUtf16(const QByteArray& codePage)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const unsigned char lead = data[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int follow = 0;
-        if ((lead & 0xE0) == 0xC0 && lead >= 0xC2)
-            follow = 1;
-        else if ((lead & 0xF0) == 0xE0)
-            follow = 2;
-        else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4)
-            follow = 3;
-        else
-            return false;
-        for (int k = 1; k <= follow; ++k) {
-            if (i + k >= size || (data[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += follow + 1;
-    }
-    return true;
+    return codePage.startsWith("UTF-16");
 }
 
-} // namespace
-
-TCsvFormat DetectCsvFormat(QByteArrayView bytes)
+// The delimiter standing the same number of times on most lines (the
+// header's count), the most often on a tie.
+char FindDelimiter(QByteArrayView text, bool quotes)
 {
-    TCsvFormat format;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        format.Start = 3;
-    const QByteArrayView text = bytes.sliced(format.Start);
-    if (format.Start == 0)
-        format.Utf8 = IsUtf8(text);
-    // The delimiter standing the same number of times on most lines (the
-    // header's count), the most often on a tie.
-    const auto counts = DelimiterCounts(text, 50);
+    const auto counts = DelimiterCounts(text, 50, quotes);
     int best = -1;
     int bestLines = 0;
     int bestCount = 0;
-    for (size_t d = 0; d < kDelimiters.size(); ++d) {
+    for (size_t d = 0; d < kDelimiterCount; ++d) {
         if (counts.empty() || counts.front()[d] == 0)
             continue;
         const int header = counts.front()[d];
@@ -97,21 +64,56 @@ TCsvFormat DetectCsvFormat(QByteArrayView bytes)
             bestCount = header;
         }
     }
-    if (best >= 0)
-        format.Delimiter = kDelimiters[static_cast<size_t>(best)];
+    // Without one: a CSV file's usual, or the label data file's tab.
+    if (best < 0)
+        return quotes ? ';' : '\t';
+    return kCsvDelimiters[static_cast<size_t>(best)];
+}
+
+} // namespace
+
+TCsvFormat DetectCsvFormat(QByteArrayView bytes, bool quoted)
+{
+    TCsvFormat format;
+    format.Quoted = quoted;
+    TCodePages::DetectBom(bytes, &format.Start);
+    format.CodePage = TCodePages::DetectFileCodePage(bytes);
+    const QByteArrayView text = bytes.sliced(format.Start);
+    // UTF-16 is counted in its UTF-8 form: one byte reader serves all.
+    if (IsUtf16(format.CodePage))
+        format.Delimiter = FindDelimiter(TCodePages::Decode(format.CodePage, text).toUtf8(), quoted);
+    else
+        format.Delimiter = FindDelimiter(text, quoted);
     return format;
 }
 
-bool ReadCsv(QByteArrayView bytes, const TCsvFormat& format, TSheetDataWriter& writer, QString* error)
+TCsvFormat CsvFormatOf(QByteArrayView bytes, const QByteArray& codePage, char delimiter, bool quoted)
 {
-    const QByteArrayView text = bytes.sliced(format.Start);
+    TCsvFormat format;
+    TCodePages::DetectBom(bytes, &format.Start);
+    format.CodePage = codePage;
+    format.Delimiter = delimiter;
+    format.Quoted = quoted;
+    return format;
+}
+
+bool ReadCsv(QByteArrayView bytes, const TCsvFormat& format, TSheetDataWriter& writer, QString* error, int maxRecords)
+{
+    QByteArrayView text = bytes.sliced(std::min(format.Start, bytes.size()));
+    QByteArray converted;
+    bool utf8 = format.CodePage == "UTF-8";
+    if (IsUtf16(format.CodePage)) {
+        converted = TCodePages::Decode(format.CodePage, text).toUtf8();
+        text = converted;
+        utf8 = true;
+    }
     const char delimiter = format.Delimiter;
     QByteArray field;
     auto addField = [&](QByteArrayView raw) {
-        if (format.Utf8)
+        if (utf8)
             writer.AddField(raw);
         else
-            writer.AddField(TCodePages::DecodeAnsi(raw).toUtf8());
+            writer.AddField(TCodePages::Decode(format.CodePage, raw).toUtf8());
     };
     qsizetype i = 0;
     const qsizetype size = text.size();
@@ -121,7 +123,7 @@ bool ReadCsv(QByteArrayView bytes, const TCsvFormat& format, TSheetDataWriter& w
             writer.BeginRow();
             rowOpen = true;
         }
-        if (text[i] == '"') {
+        if (format.Quoted && text[i] == '"') {
             // A quoted field: up to the quote not doubled.
             field.clear();
             qsizetype j = i + 1;
@@ -158,11 +160,18 @@ bool ReadCsv(QByteArrayView bytes, const TCsvFormat& format, TSheetDataWriter& w
         }
         if (i < size && text[i] == delimiter) {
             ++i;
-            // A delimiter at the end of the file leaves an empty last field
-            // (at a line's end the next round reads it).
-            if (i >= size)
-                addField(QByteArrayView());
-            continue;
+            const bool lineEnds = i >= size || text[i] == '\n' || text[i] == '\r';
+            // In the label data file's form a delimiter at a line's end
+            // closes its last field; in a CSV file one at the end of the
+            // file leaves an empty last field (at a line's end the next
+            // round reads it).
+            if (!format.Quoted && lineEnds) {
+                // the line ends below
+            } else {
+                if (i >= size)
+                    addField(QByteArrayView());
+                continue;
+            }
         }
         // A line ends: CR LF, LF or CR.
         if (i < size && text[i] == '\r')
@@ -171,8 +180,23 @@ bool ReadCsv(QByteArrayView bytes, const TCsvFormat& format, TSheetDataWriter& w
             ++i;
         writer.EndRow();
         rowOpen = false;
+        if (maxRecords >= 0 && writer.Records() >= maxRecords)
+            return true;
     }
     if (rowOpen)
         writer.EndRow();
     return true;
+}
+
+std::vector<QStringList> CsvPreviewRows(QByteArrayView bytes, const TCsvFormat& format, int records)
+{
+    TSheetDataWriter writer;
+    QString error;
+    // A quote never closed shows the rows before it.
+    ReadCsv(bytes, format, writer, &error, records);
+    std::vector<QStringList> rows;
+    const QString text = QString::fromUtf8(writer.Take().mid(3));
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        rows.push_back(line.split(u'\t'));
+    return rows;
 }

@@ -9,7 +9,6 @@
 #include "../table/data_table.h"
 
 #include <QHash>
-#include <QStringDecoder>
 
 #include <climits>
 #include <memory>
@@ -70,22 +69,20 @@ bool IsBlank(QByteArrayView bytes)
 class TFieldDecoder
 {
 public:
-    explicit TFieldDecoder(bool utf8)
-        : FUtf8(utf8)
-        , FAnsi(TCodePages::AnsiName().constData())
+    explicit TFieldDecoder(const QByteArray& codePage)
+        : FUtf8(codePage == "UTF-8")
+        , FCodePage(codePage)
     {
     }
 
-    QString operator()(QByteArrayView bytes)
+    QString operator()(QByteArrayView bytes) const
     {
-        if (FUtf8 || !FAnsi.isValid())
-            return FUtf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
-        return FAnsi.decode(bytes);
+        return FUtf8 ? QString::fromUtf8(bytes) : TCodePages::Decode(FCodePage, bytes);
     }
 
 private:
     bool FUtf8;
-    QStringDecoder FAnsi;
+    QByteArray FCodePage;
 };
 
 struct THeaderEntry
@@ -94,12 +91,17 @@ struct THeaderEntry
     bool Copies = false;                  // the "TAVCopies" field
 };
 
-QString CopiesText(QByteArrayView bytes)
+// A count as the number it is; anything else stays as it stands, for the
+// data check to name (an empty field is one copy).
+QString CopiesText(const QString& field)
 {
-    try {
-        return QString::number(StrToInt(QString::fromLatin1(bytes)));
-    } catch (const TConvertError&) {
+    const QString text = field.trimmed();
+    if (text.isEmpty())
         return QStringLiteral("1");
+    try {
+        return QString::number(StrToInt(text));
+    } catch (const TConvertError&) {
+        return text;
     }
 }
 
@@ -155,7 +157,7 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
     const TTextEncoding encoding = TCodePages::DetectBom(fileBytes, &bom);
     QByteArray converted;
     QByteArrayView text = QByteArrayView(fileBytes).sliced(bom);
-    bool utf8 = true;
+    QByteArray codePage = "UTF-8";
     switch (encoding) {
     case teUtf8:
         break;
@@ -165,10 +167,12 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
         text = converted;
         break;
     case teAnsi:
-        utf8 = false;
+        // Without a mark the bytes tell: UTF-8, windows-1251 Cyrillic or
+        // the ANSI code page.
+        codePage = TCodePages::DetectCodePage(text);
         break;
     }
-    TFieldDecoder decode(utf8);
+    const TFieldDecoder decode(codePage);
 
     std::vector<std::unique_ptr<TBulkColumnWriter>> writers;
     std::vector<THeaderEntry> entries;
@@ -189,6 +193,7 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
                     TDataParam* param = table.AddParam(name);
                     if (name == QLatin1String(kCopiesName)) {
                         entry.Copies = true;
+                        result.HasCopies = true;
                     } else {
                         writers.push_back(
                             std::make_unique<TBulkColumnWriter>(static_cast<TDataColumn*>(param->Column()), true));
@@ -221,14 +226,15 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
         });
 
         const int record = result.Records++;
+        const auto copiesText = [&decode](QByteArrayView bytes) { return CopiesText(decode(bytes)); };
         if (table.Copies())
-            copies.Set(record, "1", CopiesText);
+            copies.Set(record, "1", copiesText);
         for (size_t i = 0; i < fields.size(); ++i) {
             const THeaderEntry& entry = entries[i];
             if (entry.Writer)
                 entry.Writer->Set(record, fields[i], decode);
             else if (entry.Copies && table.Copies())
-                copies.Set(record, fields[i], CopiesText);
+                copies.Set(record, fields[i], copiesText);
         }
         return true;
     });
@@ -242,7 +248,7 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes)
     return result;
 }
 
-QByteArray LabelDataFileBytes(const TDataTable& table)
+QByteArray LabelDataFileBytes(const TDataTable& table, bool allRecords)
 {
     QByteArray bytes("\xEF\xBB\xBF");
     std::vector<const TDataColumn*> columns;
@@ -251,8 +257,15 @@ QByteArray LabelDataFileBytes(const TDataTable& table)
         bytes += param->Name().toUtf8();
         bytes += '\t';
     }
-    bytes += kCopiesName;
-    bytes += "\t\r\n";
+    // A column of the data giving the copies is written as it is: read
+    // back, it gives them again (a "TAVCopies" beside it would take its
+    // place, and edits of it would no longer count).
+    const TDataColumn* source = table.CopiesSource();
+    if (!source) {
+        bytes += kCopiesName;
+        bytes += '\t';
+    }
+    bytes += "\r\n";
 
     // Each distinct cell text is encoded once per column.
     std::vector<std::vector<QByteArray>> encoded(columns.size());
@@ -269,21 +282,19 @@ QByteArray LabelDataFileBytes(const TDataTable& table)
     };
     static const QByteArray kOneCopy("1\t");
 
-    const int rows = table.ShownRowCount();
+    const int rows = allRecords ? table.RecordCount() : table.ShownRowCount();
     if (rows > 0)
         bytes.reserve(bytes.size() + static_cast<qsizetype>(rows) * 16 * static_cast<qsizetype>(columns.size() + 1));
     for (int row = 0; row < rows; ++row) {
-        const int record = table.RecordAtRow(row);
+        const int record = allRecords ? row : table.RecordAtRow(row);
         for (size_t c = 0; c < columns.size(); ++c) {
             if (columns[c] && columns[c]->IsStored())
                 bytes += cell(columns[c], encoded[c], record);
             else
                 bytes += '\t';
         }
-        if (copies && copies->Cells().CellId(record) != 0)
-            bytes += cell(copies, copiesEncoded, record);
-        else
-            bytes += kOneCopy;
+        if (!source)
+            bytes += copies && copies->Cells().CellId(record) != 0 ? cell(copies, copiesEncoded, record) : kOneCopy;
         bytes += "\r\n";
     }
     return bytes;

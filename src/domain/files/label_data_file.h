@@ -7,12 +7,15 @@ class TDataTable;
 
 // The label data file: tab-separated text, a header line of column names,
 // one record per further line, no quoting. A byte-order mark selects UTF-8
-// or UTF-16; without one the ANSI code page is read. The column
-// "TAVCopies" holds the copies counts.
+// or UTF-16; without one the bytes tell UTF-8, windows-1251 Cyrillic or
+// the ANSI code page. The column "TAVCopies" holds the copies counts (a
+// field that is no whole number is kept as it stands: the data check
+// names it).
 
 struct TLabelDataRead
 {
     bool HeaderParsed = false;
+    bool HasCopies = false; // a "TAVCopies" column gave the copies
     int Records = 0;
 };
 
@@ -29,5 +32,7 @@ TLabelDataRead ReadLabelData(TDataTable& table, const QByteArray& fileBytes);
 
 // The rows the view lists, in its order, as a label data file: UTF-8 with
 // a byte-order mark, CR LF after every line. The copies column is written
-// as "TAVCopies", the name the reader takes the counts from.
-QByteArray LabelDataFileBytes(const TDataTable& table);
+// as "TAVCopies", the name the reader takes the counts from, unless a
+// data column gives the copies. allRecords: every record in storage order
+// instead (those a filter hides too).
+QByteArray LabelDataFileBytes(const TDataTable& table, bool allRecords = false);

@@ -54,6 +54,7 @@ void TOprionProgram::ReadDesignParam(const pugi::xml_node& node, QStringList* re
     FJournalDays = XmlInt(node, "JournalDays", 730);
     ReadPrinterCalibrations(node, FPrinterCalibrations, refused);
     ReadLabelPrinters(node, FLabelPrinters, refused);
+    FCopiesColumns.Read(node);
 }
 
 void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
@@ -78,6 +79,7 @@ void TOprionProgram::WriteDesignParam(pugi::xml_node& root) const
     WriteXmlInt(node, "JournalDays", FJournalDays);
     WritePrinterCalibrations(node, FPrinterCalibrations);
     WriteLabelPrinters(node, FLabelPrinters);
+    FCopiesColumns.Write(node);
 }
 
 const TPrinterCalibration* TOprionProgram::CalibrationOf(const QString& printer) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copies_columns.h"
 #include "label_printer_settings.h"
 #include "printer_calibration.h"
 
@@ -59,6 +60,8 @@ public:
     // The printers spoken to in their own language (ZPL, TSPL), beside
     // their calibrations.
     std::vector<TLabelPrinterSettings> FLabelPrinters;
+    // The person's choices of the copies column, per set of columns.
+    TCopiesColumnChoices FCopiesColumns;
 
     static constexpr const char* kDefaultVideoUrl = "https://www.youtube.com/results?search_query=%D0%A2%D0%9E%D0%A0%D0%95%D0%9B-%D0%A2%D0%B0%D0%B2%D0%BA%D0%B0";
     static constexpr const char* kDefaultArchiverToken = "00000000";

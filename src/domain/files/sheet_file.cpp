@@ -12,6 +12,11 @@ bool IsCsvFile(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
 }
 
+bool IsTextFile(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+}
+
 bool IsSheetFile(const QString& path)
 {
     return IsWorkbookFile(path) || IsCsvFile(path);

@@ -11,6 +11,8 @@
 // Whether a file is one of them, by its extension.
 bool IsSheetFile(const QString& path);
 bool IsCsvFile(const QString& path);
+// A ".txt" file: the label data file's form, from another program.
+bool IsTextFile(const QString& path);
 
 // A CSV file's records as a label data file's bytes; false with the
 // reason.

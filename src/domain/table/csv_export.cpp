@@ -150,7 +150,7 @@ TCsvExportResult ExportCsv(const TDataTable& table, const TParamList& params, co
         for (const TCsvColumn& column : columns) {
             switch (column.Kind) {
             case ckCopies:
-                values.append(table.CellText(record, table.Copies()));
+                values.append(table.CopiesText(record));
                 break;
             case ckPrintDate:
                 values.append(today);

@@ -62,6 +62,10 @@ void TDataTable::DeleteColumn(TDataColumn* column)
         FPrintDateColumn = nullptr;
     if (column == FCopies)
         FCopies = nullptr;
+    if (column == FCopiesSource) {
+        FCopiesSource = nullptr;
+        emit CopiesSourceChanged();
+    }
     if (column == FErrorColumn)
         FErrorColumn = nullptr;
     if (column == FLineNumberColumn)
@@ -89,7 +93,7 @@ void TDataTable::ClearAllColumn()
     FParams.ClearFixedList();
     BeginDataUpdate();
     FColumns.clear();
-    FPrintDateColumn = FCopies = FErrorColumn = FLineNumberColumn = nullptr;
+    FPrintDateColumn = FCopies = FErrorColumn = FLineNumberColumn = FCopiesSource = nullptr;
     EndDataUpdate();
 }
 
@@ -332,6 +336,8 @@ QString TDataTable::DisplayText(int record, const TDataColumn* column) const
 {
     if (!column)
         return QString();
+    if (column == FCopies && FCopiesSource)
+        return FCopiesSource->RecordText(record);
     if (column->IsStored())
         return column->RecordText(record);
     if (FUpadteControls || !column->HasDisplayHandler || record < 0 || record >= FRecordCount)
@@ -381,6 +387,8 @@ QString TDataTable::DisplayText(int record, const TDataColumn* column) const
 int TDataTable::CompareRecords(const TDataColumn* column, int a, int b) const
 {
     const bool numeric = column->ValueType == cvtInteger;
+    if (column == FCopies && FCopiesSource)
+        column = FCopiesSource;
     if (column->IsStored())
         return column->Cells().Compare(column->Cells().CellId(a), column->Cells().CellId(b), numeric);
     // Sorting by the row number keeps the storage order.
@@ -473,6 +481,7 @@ bool TDataTable::setData(const QModelIndex& index, const QVariant& value, int ro
             return false;
     }
     SetCellText(index.row(), column, text);
+    SetModified(true);
     return true;
 }
 
@@ -507,7 +516,71 @@ Qt::ItemFlags TDataTable::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TDataColumn* column = Column(index.column());
-    if (FEditMode && column->IsStored() && column->Editing)
+    // The copies column shows the source's values: they are typed there.
+    if (FEditMode && column->IsStored() && column->Editing && !(column == FCopies && FCopiesSource))
         result |= Qt::ItemIsEditable;
     return result;
+}
+
+// ---- copies and edits ----------------------------------------------------------
+
+void TDataTable::SetCopiesSource(TDataColumn* column)
+{
+    if (column && (IndexOfColumn(column) < 0 || !column->IsStored() || column == FCopies))
+        column = nullptr;
+    if (FCopiesSource == column)
+        return;
+    FCopiesSource = column;
+    emit CopiesSourceChanged();
+    if (FCopies && FRecordCount > 0 && FDataUpdateDepth == 0) {
+        const int at = IndexOfColumn(FCopies);
+        emit dataChanged(index(0, at), index(FRecordCount - 1, at));
+    }
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, ColumnCount() - 1));
+}
+
+QString TDataTable::CopiesText(int record) const
+{
+    return CellText(record, FCopiesSource ? FCopiesSource : FCopies);
+}
+
+bool TDataTable::RecordCopies(int record, int& copies) const
+{
+    return ParseCopies(CopiesText(record), copies);
+}
+
+bool TDataTable::ParseCopies(const QString& value, int& copies)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty()) {
+        copies = 1;
+        return true;
+    }
+    // Digits, then at most a decimal separator and zeros.
+    qsizetype end = 0;
+    if (text.front() == u'+')
+        ++end;
+    const qsizetype digits = end;
+    while (end < text.size() && text[end].isDigit() && text[end].unicode() < 0x80)
+        ++end;
+    if (end == digits || end - digits > 9)
+        return false;
+    const qsizetype whole = end;
+    if (end < text.size() && (text[end] == u',' || text[end] == u'.')) {
+        ++end;
+        while (end < text.size() && text[end] == u'0')
+            ++end;
+    }
+    if (end != text.size())
+        return false;
+    copies = text.mid(digits, whole - digits).toInt();
+    return true;
+}
+
+void TDataTable::SetModified(bool modified)
+{
+    if (FModified == modified)
+        return;
+    FModified = modified;
+    emit ModifiedChanged(modified);
 }

@@ -65,6 +65,29 @@ public:
 
     TDataColumn* Copies() const { return FCopies; }
     TDataColumn* ErrorColumn() const { return FErrorColumn; }
+
+    // ---- copies ----------------------------------------------------------
+    // The data column the copies come from (a "Кол-во" of the person's
+    // own); none: the copies column's own cells ("TAVCopies" of the file,
+    // or what the person typed there). The copies column then shows the
+    // source's values and takes no typing.
+    TDataColumn* CopiesSource() const { return FCopiesSource; }
+    void SetCopiesSource(TDataColumn* column);
+    // A record's copies as they stand: the source's text, else the copies
+    // column's.
+    QString CopiesText(int record) const;
+    // A record's copies; false when its text is no count.
+    bool RecordCopies(int record, int& copies) const;
+    // A count of copies: a whole number from 0 ("73", also "73,00" as a
+    // spreadsheet's format may show it); empty is one copy.
+    static bool ParseCopies(const QString& text, int& copies);
+
+    // ---- the person's edits ----------------------------------------------
+    // Cells typed, records added, pasted or deleted, columns added or
+    // renamed since the data were loaded or saved. Emptying the table
+    // (a new load, "Удалить все") clears it.
+    bool Modified() const { return FModified; }
+    void SetModified(bool modified);
     TDataColumn* LineNumberColumn() const { return FLineNumberColumn; }
 
     // ---- columns of the parameter kinds --------------------------------
@@ -166,6 +189,9 @@ signals:
     void EditModeChanged(bool on);
     // Grouping by the error column was switched on or off.
     void GroupingChanged(bool grouped);
+    void ModifiedChanged(bool modified);
+    // Another column gives the copies (or none does).
+    void CopiesSourceChanged();
 
 private:
     void RebuildComputedColumns(int tag, bool refresh, bool fromSettings = false);
@@ -184,6 +210,8 @@ private:
     bool FUpadteControls = false;
     bool FEditMode = false;
     bool FGroupedByError = false;
+    bool FModified = false;
+    TDataColumn* FCopiesSource = nullptr;
     TDataColumn* FPrintDateColumn = nullptr;
     TDataColumn* FCopies = nullptr;
     TDataColumn* FErrorColumn = nullptr;

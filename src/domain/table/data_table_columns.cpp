@@ -100,6 +100,8 @@ void TDataTable::ClearData()
     DeleteColumtnByTag(ctData);
     FParams.ClearDataList();
     RefreshTavkaVariable();
+    // Nothing of the person's is left to keep.
+    SetModified(false);
 }
 
 void TDataTable::RefreshConstatntParamList(const QString& constantText, bool refresh)

@@ -151,7 +151,16 @@ TDataPage::TDataPage(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget*
     FFooter = new QLabel(right);
     FFooter->setObjectName(QStringLiteral("DataViewFooter"));
     FFooter->setFrameShape(QFrame::StyledPanel);
-    rightLayout->addWidget(FFooter);
+    // The count and, beside it, where the copies come from.
+    auto* footerRow = new QHBoxLayout;
+    footerRow->setSpacing(2);
+    footerRow->addWidget(FFooter, 1);
+    FCopies = new QLabel(right);
+    FCopies->setObjectName(QStringLiteral("lblCopies"));
+    FCopies->setFrameShape(QFrame::StyledPanel);
+    FCopies->setToolTip(_("Выбрать столбец копий: правая кнопка мыши на заголовке столбца, «Копии из этого столбца»"));
+    footerRow->addWidget(FCopies, 1);
+    rightLayout->addLayout(footerRow);
     FSum = new QLabel(right);
     FSum->setObjectName(QStringLiteral("lblSum"));
     rightLayout->addWidget(FSum);
@@ -164,6 +173,7 @@ TDataPage::TDataPage(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget*
     ApplyColumns();
     ApplyGrouping();
     RefreshFooter();
+    RefreshCopiesText();
 }
 
 void TDataPage::BuildPanel(QWidget* panel)
@@ -415,6 +425,8 @@ void TDataPage::ConnectActions()
         FGrid->header()->setSectionsClickable(move);
         RefreshFilterBar();
     });
+    connect(&table, &TDataTable::CopiesSourceChanged, this, &TDataPage::RefreshCopiesText);
+    connect(&table, &TDataTable::ColumnsChanged, this, &TDataPage::RefreshCopiesText);
     connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TDataPage::RefreshFilterBar);
     connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TDataPage::KeepSort);
 }
@@ -591,6 +603,23 @@ void TDataPage::ShowColumnMenu(const QPoint& globalPos, int column)
         connect(clear, &QAction::triggered, this, [&table, caption] { table.View().SetColumnFilter(caption, {}); });
         menu.addSeparator();
     }
+    // The copies: this data column gives them, or (on the copies column
+    // itself) none does and its own cells count.
+    if (column >= 0 && column < table.ColumnCount()) {
+        const TDataColumn* dataColumn = table.Column(column);
+        const bool own = dataColumn == table.Copies();
+        if (dataColumn->Tag == ctData || own) {
+            QAction* copies = menu.addAction(_("Копии из этого столбца"));
+            copies->setObjectName(QStringLiteral("ItemCopiesColumn"));
+            copies->setCheckable(true);
+            copies->setChecked(own ? !table.CopiesSource() : table.CopiesSource() == dataColumn);
+            const QString name = own ? QString() : dataColumn->Caption;
+            connect(copies, &QAction::triggered, this, [this, name](bool on) {
+                FWindow.Guarded([this, name, on] { FWorkspace.SetCopiesColumn(on ? name : QString(), true); });
+            });
+            menu.addSeparator();
+        }
+    }
     // Quick customisation: the customizable columns with check marks.
     QMenu* columns = menu.addMenu(_("Колонки"));
     for (int c = 0; c < table.ColumnCount(); ++c) {
@@ -637,6 +666,23 @@ void TDataPage::RefreshFilterBar()
     FClearColumnFilters->setVisible(mayMove && !view.ColumnFilterCaptions().isEmpty());
     FClearRowFilter->setVisible(mayMove && view.HasRecordFilter());
     FFilterBar->setVisible(!parts.isEmpty());
+}
+
+void TDataPage::RefreshCopiesText()
+{
+    const TDataTable& table = FWorkspace.Table();
+    const TDataColumn* source = table.CopiesSource() ? table.CopiesSource() : table.Copies();
+    FCopies->setText(source ? _("Копии: из столбца «%s»", {source->Caption}) : QString());
+    // The header of the source says "(копии)": it is widened to show it.
+    const int column = table.IndexOfColumn(table.CopiesSource());
+    if (column >= 0 && column < FRows->columnCount()) {
+        const int wanted = FGrid->header()->sectionSizeHint(column) + 8;
+        if (FGrid->columnWidth(column) < wanted) {
+            FFitting = true;
+            FGrid->setColumnWidth(column, wanted);
+            FFitting = false;
+        }
+    }
 }
 
 void TDataPage::PanelDoubleClicked()

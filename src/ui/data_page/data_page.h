@@ -65,6 +65,7 @@ private:
     void ApplyEditMode(bool on);
     void ShowColumnMenu(const QPoint& globalPos, int column);
     void RefreshFilterBar();
+    void RefreshCopiesText();
     void PanelDoubleClicked();
 
     TTavkaWorkspace& FWorkspace;
@@ -85,6 +86,7 @@ private:
     QToolButton* FClearColumnFilters = nullptr;
     QToolButton* FClearRowFilter = nullptr;
     QLabel* FFooter = nullptr;
+    QLabel* FCopies = nullptr;
     QLabel* FSum = nullptr;
     QMenu* FPopData = nullptr;
     QMenu* FPopParams = nullptr;

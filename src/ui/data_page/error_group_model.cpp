@@ -179,6 +179,14 @@ bool TErrorGroupModel::setData(const QModelIndex& index, const QVariant& value, 
 
 QVariant TErrorGroupModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The column that gives the copies says so in its header.
+    if (orientation == Qt::Horizontal && section >= 0 && section < FTable.ColumnCount() &&
+        FTable.CopiesSource() == FTable.Column(section)) {
+        if (role == Qt::DisplayRole)
+            return _("%s (копии)", {FTable.Column(section)->Caption});
+        if (role == Qt::ToolTipRole)
+            return _("Копии тавок берутся из этого столбца");
+    }
     return FView.headerData(section, orientation, role);
 }
 

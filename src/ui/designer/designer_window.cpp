@@ -178,7 +178,6 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& wind
     connect(&workspace, &TTavkaWorkspace::DesignerSelectionRequested, this,
             [this](const QStringList& names) { FScene->SelectNames(names); });
     connect(&workspace.Table(), &TDataTable::VariablesChanged, this, &TDesignerWindow::RefreshVariables);
-    connect(this, &TDesignerWindow::ModifiedChanged, &window, &QWidget::setWindowModified);
     RefreshVariables();
     SelectionChanged();
 }

@@ -206,7 +206,10 @@ void TfrmMainTavka::CreateMainToolbar()
     FFileMenu->addSeparator();
     QAction* exit = FFileMenu->addAction(_("Выход"));
     exit->setObjectName(QStringLiteral("ItemExit"));
-    exit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q on every platform (its standard "Quit" is none on some), and
+    // wherever the focus is in the window, not only while the menu is open.
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(exit);
     connect(exit, &QAction::triggered, this, &TfrmMainTavka::ExitProgram);
 
     FMainToolbar->addAction(Action(QStringLiteral("ActionEditPage")));

@@ -3,6 +3,7 @@
 
 #include "main_window.h"
 #include "ui/dialogs/sheet_choice_dialog.h"
+#include "ui/dialogs/text_import_dialog.h"
 
 #include "auxiliary_processes.h"
 #include "ui/data_page/data_page.h"
@@ -72,6 +73,8 @@ void TfrmMainTavka::ConnectWorkspace()
     connect(&workspace, &TTavkaWorkspace::CaptionChanged, this,
             [this](const QString& caption) { setWindowTitle(caption + QStringLiteral("[*]")); });
     setWindowTitle((workspace.Caption().isEmpty() ? _("ТОРЕЛ-Тавка 10") : workspace.Caption()) + QStringLiteral("[*]"));
+    connect(FDesigner, &TDesignerWindow::ModifiedChanged, this, &TfrmMainTavka::RefreshModifiedMark);
+    connect(&workspace.Table(), &TDataTable::ModifiedChanged, this, &TfrmMainTavka::RefreshModifiedMark);
     connect(&workspace, &TTavkaWorkspace::TableStateChanged, this, &TfrmMainTavka::RefreshAction);
     connect(&workspace, &TTavkaWorkspace::MoveDataChanged, this, &TfrmMainTavka::RefreshAction);
     connect(&workspace, &TTavkaWorkspace::WorkWindowRequested, this,
@@ -149,9 +152,14 @@ void TfrmMainTavka::WMCopyData(const QString& text)
         FCommandRunner(text);
 }
 
+void TfrmMainTavka::RefreshModifiedMark()
+{
+    setWindowModified(FDesigner->Modified() || FWorkspace->Table().Modified());
+}
+
 void TfrmMainTavka::ExitProgram()
 {
-    if (FDesigner->MayClose())
+    if (FDesigner->MayClose() && FWorkspace->MayDropTableEdits())
         CloseWithoutQuestion();
 }
 
@@ -164,7 +172,7 @@ void TfrmMainTavka::CloseWithoutQuestion()
 void TfrmMainTavka::closeEvent(QCloseEvent* event)
 {
     if (!FCloseWithoutQuestion) {
-        if (!FDesigner->MayClose() || !TDialogs::MsgDlgYesNo(_("Закрыть программу?"))) {
+        if (!FDesigner->MayClose() || !FWorkspace->MayDropTableEdits() || !TDialogs::MsgDlgYesNo(_("Закрыть программу?"))) {
             event->ignore();
             return;
         }
@@ -260,6 +268,19 @@ QString TfrmMainTavka::OpenFileName(const TFileDialogRequest& request)
 QString TfrmMainTavka::SaveFileName(const TFileDialogRequest& request)
 {
     return ChooseFileName(request, true, this);
+}
+
+TUserInterface::TYesNoCancel TfrmMainTavka::MsgDlgYesNoCancel(const QString& text)
+{
+    const int answer = TDialogs::MessageDlg(text, mtConfirmation, {mbYes, mbNo, mbCancel});
+    if (answer == TDialogs::ButtonResult(mbYes))
+        return ynYes;
+    return answer == TDialogs::ButtonResult(mbNo) ? ynNo : ynCancel;
+}
+
+bool TfrmMainTavka::ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format)
+{
+    return TTextImportDialog::Choose(fileName, bytes, format, this);
 }
 
 bool TfrmMainTavka::MayReplaceShablon()

@@ -65,12 +65,14 @@ public:
     void MsgBox(const QString& text) override;
     bool MsgDlgYesNo(const QString& text) override;
     bool MsgDlgYesNoDefaultNo(const QString& text) override;
+    TYesNoCancel MsgDlgYesNoCancel(const QString& text) override;
     QString OpenFileName(const TFileDialogRequest& request) override;
     QString SaveFileName(const TFileDialogRequest& request) override;
     void ShowPreview(const layout::TPreparedReport& report) override;
     bool RunLongWork(const QString& title, const std::function<bool(const TWorkProgress&)>& work) override;
     bool MayReplaceShablon() override;
     int ChooseSheet(const QString& fileName, const std::vector<TSheetEntry>& sheets) override;
+    bool ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format) override;
 
     // Runs an action of the person through the workspace's one error guard.
     bool Guarded(const std::function<void()>& action);
@@ -92,6 +94,8 @@ private:
     void ChooseLanguage(const QString& code);
     void SaveSettings();
     void RestoreWindowPlacement();
+    // The title's "*": unsaved edits of the label or of the table.
+    void RefreshModifiedMark();
 
     // Menu items with their own handlers.
     void ItemParamProgramClick();
