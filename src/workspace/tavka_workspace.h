@@ -299,6 +299,11 @@ public:
     // has none); storing the driver's defaults forgets it.
     layout::TLabelPrinterSetup LabelPrinterSetup(const QString& printer) const;
     void SetLabelPrinterSetup(const QString& printer, const layout::TLabelPrinterSetup& setup);
+    // The set-up the person confirmed: kept, and written into the settings
+    // file at once, so that another process (a host's batch run) prints
+    // with it and it outlives a crash. Only this printer's entry of the
+    // file changes. False when the file could not be written (said).
+    bool SaveLabelPrinterSetup(const QString& printer, const layout::TLabelPrinterSetup& setup);
     // Prints on the printer as it is set up: in its own language with its
     // calibration as the label home, or through its driver.
     layout::TOutputResult PrintOnPrinter(const layout::TPreparedReport& report, const QString& printer,

@@ -2,6 +2,7 @@
 
 #include "layout/printer_service.h"
 #include "support/label_decoder.h"
+#include "support/scripted_user_interface.h"
 #include "support/stand_in_printer.h"
 #include "support/zbar_reader.h"
 #include "ui/main_window/main_window.h"
@@ -85,4 +86,11 @@ TEST_F(TUiTest, ALabelPrinterIsSetUpFromThePageSetup)
     EXPECT_EQ(kept.Dpi, 300);
     EXPECT_EQ(kept.Darkness, 18);
     EXPECT_EQ(kept.Address, address);
+    // "Сохранить" put it into the settings file at once: another process
+    // (a host's batch run) reading the settings speaks ZPL to the printer.
+    TScriptedUserInterface batch;
+    TTavkaWorkspace other(batch);
+    other.LoadParamTavka();
+    EXPECT_TRUE(other.LabelPrinterSetup(QStringLiteral("PDF")) == kept);
 }
+

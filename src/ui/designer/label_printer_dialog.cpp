@@ -239,6 +239,8 @@ void TLabelPrinterDialog::accept()
         TDialogs::ErrBox(refusal);
         return;
     }
-    FWorkspace.SetLabelPrinterSetup(Printer(), Setup());
+    // Into the settings file at once (a failure is said there); the set-up
+    // holds for this session either way.
+    FWorkspace.SaveLabelPrinterSetup(Printer(), Setup());
     QDialog::accept();
 }
