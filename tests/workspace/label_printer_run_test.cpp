@@ -6,6 +6,7 @@
 #include "support/label_decoder.h"
 #include "support/stand_in_printer.h"
 #include "support/workspace_fixture.h"
+#include "workspace/output_messages.h"
 #include "workspace/tavka_workspace.h"
 
 #include <QFile>
@@ -143,8 +144,52 @@ TEST_F(LabelPrinterRunTest, APrinterSetToZplGetsItsLanguageAndAFailedOneIsNotJou
     setup.Address = QStringLiteral("socket://127.0.0.1:%1").arg(gone);
     Workspace->SetLabelPrinterSetup(QStringLiteral("Zebra"), setup);
     EXPECT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prOutputFailed);
-    EXPECT_TRUE(ReadTestFile(TProgramPaths::LogFilePath()).contains(QStringLiteral("socket://127.0.0.1:%1").arg(gone).toUtf8()));
+    // In the interface language, whatever translations of Qt there are.
+    const QString log = QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath()));
+    EXPECT_TRUE(log.contains(QStringLiteral("принтер socket://127.0.0.1:%1 недоступен: соединение отклонено").arg(gone)))
+        << log.toStdString();
     EXPECT_EQ(Runs().size(), 1u);
+}
+
+// A printer's failure is said in our own words, in a batch run as in the
+// window: the socket's reason by its kind (Qt's English words only for a
+// kind we do not name), a stuck printer as one that took nothing, not as
+// one that cannot be reached.
+TEST_F(LabelPrinterRunTest, PrinterFailuresAreSaidInTheInterfaceLanguage)
+{
+    struct TCase
+    {
+        TOutputFailure Failure;
+        TConnectionProblem Connection;
+        double Waited;
+        const char* Detail;
+        const char* Said;
+    };
+    const TCase cases[] = {
+        {TOutputFailure::PrinterUnreachable, TConnectionProblem::Refused, 0, "Connection refused",
+         "принтер socket://zebra:9100 недоступен: соединение отклонено"},
+        {TOutputFailure::PrinterUnreachable, TConnectionProblem::HostNotFound, 0, "Host not found",
+         "принтер socket://zebra:9100 недоступен: адрес не найден"},
+        {TOutputFailure::PrinterUnreachable, TConnectionProblem::NoAnswer, 5, "no answer within 5 s",
+         "принтер socket://zebra:9100 недоступен: нет ответа за 5 с"},
+        {TOutputFailure::PrinterUnreachable, TConnectionProblem::ClosedByPrinter, 0, "The remote host closed the connection",
+         "принтер socket://zebra:9100 недоступен: принтер закрыл соединение"},
+        {TOutputFailure::PrinterUnreachable, TConnectionProblem::Other, 0, "Proxy denied",
+         "принтер socket://zebra:9100 недоступен: Proxy denied"},
+        {TOutputFailure::PrinterStalled, TConnectionProblem::None, 20, "", "принтер socket://zebra:9100 ничего не принял за 20 с"},
+        {TOutputFailure::AddressInvalid, TConnectionProblem::None, 0, "",
+         "адрес принтера socket://zebra:9100 не вида socket://адрес:порт"},
+    };
+    for (const TCase& c : cases) {
+        TOutputResult result;
+        result.Ok = false;
+        result.Failure = c.Failure;
+        result.Connection = c.Connection;
+        result.WaitedSeconds = c.Waited;
+        result.Target = QStringLiteral("socket://zebra:9100");
+        result.Detail = QString::fromUtf8(c.Detail);
+        EXPECT_EQ(OutputFailureText(result), QString::fromUtf8(c.Said)) << c.Said;
+    }
 }
 
 TEST_F(LabelPrinterRunTest, SettingsKeepThePrintersLanguage)
@@ -161,3 +206,4 @@ TEST_F(LabelPrinterRunTest, SettingsKeepThePrintersLanguage)
     EXPECT_EQ(again.PrinterLanguageText(QStringLiteral("TSC TE300")), QStringLiteral("TSPL, 300 dpi"));
     EXPECT_FALSE(again.LabelPrinterSetup(QStringLiteral("Other")).SpeaksLanguage());
 }
+
