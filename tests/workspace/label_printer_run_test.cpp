@@ -9,6 +9,7 @@
 #include "workspace/output_messages.h"
 #include "workspace/tavka_workspace.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ protected:
         TPrintJournal* journal = Workspace->Journal(&error);
         EXPECT_TRUE(journal) << error.toStdString();
         if (journal)
-            journal->Runs(10, runs, &error);
+            journal->Runs(100, runs, &error);
         return runs;
     }
 };
@@ -205,5 +206,65 @@ TEST_F(LabelPrinterRunTest, SettingsKeepThePrintersLanguage)
     EXPECT_TRUE(again.LabelPrinterSetup(QStringLiteral("tsc te300")) == setup);
     EXPECT_EQ(again.PrinterLanguageText(QStringLiteral("TSC TE300")), QStringLiteral("TSPL, 300 dpi"));
     EXPECT_FALSE(again.LabelPrinterSetup(QStringLiteral("Other")).SpeaksLanguage());
+}
+
+// Several outputs in one command text: each file asked for is written with
+// all the labels and journaled as a run of its own; a printer named beside
+// them is not printed on (the files are what was asked for, as images
+// always were), and printing happens only when no file is asked for.
+TEST_F(LabelPrinterRunTest, EveryOutputAskedForIsWritten)
+{
+    TStandInPrinter printer;
+    ASSERT_TRUE(printer.Listening());
+    layout::TLabelPrinterSetup setup;
+    setup.Language = TPrinterLanguage::Zpl;
+    setup.Address = QStringLiteral("socket://127.0.0.1:%1").arg(printer.Port());
+    Workspace->SetLabelPrinterSetup(QStringLiteral("Zebra"), setup);
+    struct TCase
+    {
+        const char* Commands;
+        QStringList Kinds; // of the journal's new runs, newest first
+    };
+    const TCase cases[] = {
+        {"/EX_ZPL=x.zpl /EX_TSPL=x.tspl", {"tspl", "zpl"}},
+        {"/EX_TSPL=y.tspl /EX_PDF=y.pdf", {"tspl", "pdf"}},
+        {"/EX_IMG=img /EX_ZPL=z.zpl", {"zpl", "images"}},
+        {"/EX_PDF=w.pdf /EX_IMG=img2 /EX_ZPL=w.zpl /EX_TSPL=w.tspl", {"tspl", "zpl", "pdf", "images"}},
+        {"/PRINTER=Zebra /EX_PDF=v.pdf", {"pdf"}},
+        {"/PRINTER=Zebra", {"printer"}},
+    };
+    for (const TCase& c : cases) {
+        Workspace->FExportToImageMode = false;
+        Workspace->FExportImageDir.clear();
+        Workspace->FExportPdfFile.clear();
+        Workspace->FExportZplFile.clear();
+        Workspace->FExportTsplFile.clear();
+        Workspace->FPrinterName.clear();
+        QString commands = QString::fromLatin1(c.Commands);
+        for (const char* keyword : {"/EX_ZPL=", "/EX_TSPL=", "/EX_PDF=", "/EX_IMG="})
+            commands.replace(QLatin1String(keyword), QLatin1String(keyword) + Path(QString()));
+        const size_t before = Runs().size();
+        const auto result = Workspace->ReadParamExecuting(commands + QStringLiteral(" /PRINT_ALL"));
+        EXPECT_EQ(result.PrintResult, TTavkaWorkspace::prPrinted) << c.Commands;
+        std::vector<TJournalRun> runs = Runs();
+        ASSERT_EQ(runs.size(), before + static_cast<size_t>(c.Kinds.size())) << c.Commands;
+        for (qsizetype i = 0; i < c.Kinds.size(); ++i) {
+            const TJournalRun& run = runs[static_cast<size_t>(i)];
+            EXPECT_EQ(run.OutputKind, c.Kinds[i]) << c.Commands;
+            EXPECT_EQ(run.LabelCount, 5) << c.Commands;
+            if (run.OutputKind == QLatin1String("zpl") || run.OutputKind == QLatin1String("tspl")) {
+                const QByteArray bytes = ReadTestFile(run.OutputTarget);
+                const TDecodedJob job = run.OutputKind == QLatin1String("zpl") ? DecodeZpl(bytes) : DecodeTspl(bytes, 203);
+                EXPECT_TRUE(job.Error.isEmpty()) << c.Commands << " " << job.Error.toStdString();
+                EXPECT_EQ(job.Labels.size(), 4u) << c.Commands;
+            } else if (run.OutputKind == QLatin1String("printer")) {
+                EXPECT_EQ(DecodeZpl(printer.Received()).Labels.size(), 4u) << c.Commands;
+            } else if (run.OutputKind == QLatin1String("pdf")) {
+                EXPECT_TRUE(QFile::exists(run.OutputTarget)) << c.Commands;
+            } else {
+                EXPECT_FALSE(QDir(run.OutputTarget).entryList(QDir::Files).isEmpty()) << c.Commands;
+            }
+        }
+    }
 }
 
