@@ -9,8 +9,11 @@
 #include "domain/files/localization.h"
 #include "domain/files/log.h"
 #include "domain/files/program_options.h"
+#include "domain/templates/tavka_geometry.h"
+#include "domain/templates/template_document.h"
 #include "journal/print_journal.h"
 #include "layout/print_layout.h"
+#include "layout/printer_service.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -232,7 +235,25 @@ bool TTavkaWorkspace::PrepareReprint(const std::vector<qint64>& ids, layout::TPr
     for (const TJournalLabel& label : labels)
         repeated.append(QString::number(label.Id));
     source.ReprintOf = repeated.join(u',');
-    return BuildJournalReport(*journal, labels, report, &source.ItemTemplates, error);
+    if (!BuildJournalReport(*journal, labels, report, &source.ItemTemplates, error))
+        return false;
+    if (!source.ItemTemplates.empty()) {
+        TParsedShablon parsed;
+        if (ParseShablonDocument(source.ItemTemplates.front().Content, parsed, nullptr)) {
+            TParamTavka geometry;
+            const QString named = ReadPageParam(parsed.Root.child("TavkaParam"), geometry);
+            for (const QString& installed : layout::TPrinterService::Printers()) {
+                if (!named.trimmed().isEmpty() && installed.compare(named.trimmed(), Qt::CaseInsensitive) == 0)
+                    source.Printer = installed;
+            }
+        }
+    }
+    return true;
+}
+
+QString TTavkaWorkspace::ReprintPrinter(const TJournalRunSource& source) const
+{
+    return source.Printer.isEmpty() ? layout::TPrinterService::CurrentPrinter() : source.Printer;
 }
 
 TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ReprintLabels(const std::vector<qint64>& ids)

@@ -423,7 +423,8 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::OutputPreparedReport(const lay
                            {kind, QFileInfo(file).absoluteFilePath(), QStringLiteral("%1 dpi").arg(FExportDpi)}});
     }
     if (outputs.empty()) {
-        const QString printer = FPrinterName.trimmed().isEmpty() ? layout::TPrinterService::CurrentPrinter() : FPrinterName;
+        // A reprint goes where its template prints, as the first print did.
+        const QString printer = FPrinterName.trimmed().isEmpty() ? ReprintPrinter(FRunJournalSource) : FPrinterName;
         outputs.push_back({[&report, printer, this] { return PrintOnPrinter(report, printer); },
                            {QStringLiteral("printer"), printer, PrinterLanguageText(printer)}});
     }

@@ -337,6 +337,10 @@ public:
         QString DataFile;
         QString Filter;
         QString ReprintOf;
+        // A reprint's printer when none is named: the one its template
+        // prints on (of its first labels, as a run takes its first
+        // template's page setup), when that is installed.
+        QString Printer;
     };
     // The journal, opened on first use (runs older than the days to keep
     // are pruned then); nothing, with the reason, when it is switched off
@@ -360,6 +364,9 @@ public:
     // "/REPRINT=": the labels printed again, silently to the run's output
     // or in the preview.
     TPrintRunResult ReprintLabels(const std::vector<qint64>& ids);
+    // Where a reprint goes without a printer named: its template's printer,
+    // else the current one.
+    QString ReprintPrinter(const TJournalRunSource& source) const;
     // The journal could not be written this session.
     bool JournalFailed() const { return FJournalFailures > 0; }
 

@@ -2,6 +2,7 @@
 #include "domain/files/program_paths.h"
 #include "journal/print_journal.h"
 #include "layout/layout_objects.h"
+#include "layout/printer_service.h"
 #include "layout/units.h"
 #include "support/label_decoder.h"
 #include "support/stand_in_printer.h"
@@ -268,3 +269,70 @@ TEST_F(LabelPrinterRunTest, EveryOutputAskedForIsWritten)
     }
 }
 
+// A reprint with no output named goes where its template prints, as the
+// first print did: a thermal label on its label printer in its language,
+// not on the process's default printer. A printer or file named wins.
+TEST_F(LabelPrinterRunTest, AReprintGoesToItsTemplatesPrinter)
+{
+    const QStringList installed = TPrinterService::Printers();
+    if (!installed.contains(QStringLiteral("PDF")) || !installed.contains(QStringLiteral("PDF-Refusing"))) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no CUPS queues \"PDF\" and \"PDF-Refusing\" in CI: scripts/cups.sh must start them";
+        GTEST_SKIP() << "no CUPS queues \"PDF\" and \"PDF-Refusing\": scripts/cups.sh starts them";
+    }
+    const QString current = TPrinterService::CurrentPrinter();
+    TStandInPrinter printer;
+    ASSERT_TRUE(printer.Listening());
+    // The label printer: a queue of its own, spoken to in ZPL at its
+    // address (the default queue "PDF" is the office printer).
+    layout::TLabelPrinterSetup setup;
+    setup.Language = TPrinterLanguage::Zpl;
+    setup.Address = QStringLiteral("socket://127.0.0.1:%1").arg(printer.Port());
+    Workspace->SetLabelPrinterSetup(QStringLiteral("PDF-Refusing"), setup);
+    const QString shablon = Path(QStringLiteral("lbl58.tv"));
+    Workspace->ParamTavka.PrinterName = QStringLiteral("PDF-Refusing");
+    ASSERT_TRUE(Workspace->SaveShablonToFile(shablon));
+    ASSERT_TRUE(Workspace->SetPrinter(QStringLiteral("PDF")));
+    Workspace->ReadParamExecuting(QStringLiteral("/SHABLONFILE=") + shablon + QStringLiteral(" /PRINT_RANGE=1,1"));
+    std::vector<TJournalRun> runs = Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].OutputTarget, QStringLiteral("PDF-Refusing")) << "the template's printer";
+    std::vector<TJournalLabel> labels;
+    QString error;
+    ASSERT_TRUE(Workspace->Journal()->LabelsOfRun(runs[0].Id, labels, &error)) << error.toStdString();
+    ASSERT_EQ(labels.size(), 1u);
+
+    // Another process (a host's "/REPRINT="): its current printer is the
+    // system's default.
+    ASSERT_TRUE(Workspace->SetPrinter(QStringLiteral("PDF")));
+    EXPECT_EQ(Workspace->ReprintLabels({labels[0].Id}), TTavkaWorkspace::prPrinted);
+    runs = Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].OutputTarget, QStringLiteral("PDF-Refusing"));
+    EXPECT_EQ(runs[0].OutputOptions, QStringLiteral("ZPL, 203 dpi"));
+    const TDecodedJob job = DecodeZpl(printer.Received(2));
+    ASSERT_TRUE(job.Error.isEmpty()) << job.Error.toStdString();
+    EXPECT_EQ(job.Labels.size(), 2u) << "the first print and the reprint, both in ZPL";
+
+    // Named, a printer or a file wins.
+    struct TCase
+    {
+        const char* Commands;
+        const char* Kind;
+        QString Target;
+    };
+    for (const TCase& c : {TCase{"/PRINTER=Zebra", "printer", QStringLiteral("Zebra")},
+                           TCase{"/EX_PDF=", "pdf", Path(QStringLiteral("again.pdf"))}}) {
+        Workspace->SetLabelPrinterSetup(QStringLiteral("Zebra"), setup);
+        QString commands = QString::fromLatin1(c.Commands);
+        if (c.Kind == std::string_view("pdf"))
+            commands += c.Target;
+        Workspace->ReadParamExecuting(commands + QStringLiteral(" /REPRINT=%1").arg(labels[0].Id));
+        runs = Runs();
+        EXPECT_EQ(runs[0].OutputKind, QLatin1String(c.Kind)) << c.Commands;
+        EXPECT_EQ(runs[0].OutputTarget, c.Target) << c.Commands;
+        Workspace->FPrinterName.clear();
+        Workspace->FExportPdfFile.clear();
+    }
+    Workspace->SetPrinter(current);
+}
