@@ -160,6 +160,8 @@ int PrintJournalLabels(TTavkaWorkspace& workspace, const QString& text, QTextStr
         return shown;
     };
     QHash<qint64, TJournalRun> runs;
+    // Each label's own template file (a run may have printed with several).
+    QHash<qint64, QString> templates;
     for (const TJournalLabel& label : labels) {
         auto run = runs.find(label.RunId);
         if (run == runs.end()) {
@@ -167,8 +169,14 @@ int PrintJournalLabels(TTavkaWorkspace& workspace, const QString& text, QTextStr
             journal->Run(label.RunId, found, nullptr);
             run = runs.insert(label.RunId, found);
         }
+        auto file = templates.find(label.TemplateId);
+        if (file == templates.end()) {
+            TJournalTemplate kept;
+            file = templates.insert(label.TemplateId,
+                                    journal->Template(label.TemplateId, kept, nullptr) ? kept.FileName : run->TemplateFile);
+        }
         QStringList line{QString::number(label.Id), run->PrintedAt.toLocalTime().toString(Qt::ISODate),
-                         field(run->OutputKind + QStringLiteral(": ") + run->OutputTarget), field(run->TemplateFile)};
+                         field(run->OutputKind + QStringLiteral(": ") + run->OutputTarget), field(*file)};
         for (const auto& [name, value] : label.Values)
             line.append(field(name + u'=' + value));
         out << line.join(u'\t') << '\n';

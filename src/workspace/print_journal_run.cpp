@@ -157,8 +157,6 @@ void TTavkaWorkspace::JournalOutput(const layout::TPreparedReport& report, const
     run.Filter = source.Filter;
     run.ReprintOf = source.ReprintOf;
     run.Templates = source.ItemTemplates;
-    if (!run.Templates.empty())
-        run.TemplateFile = run.Templates.front().FileName;
 
     // The variables each layout asks for, found once per layout; each
     // item's template keeps its labels' values under them.
@@ -205,6 +203,19 @@ void TTavkaWorkspace::JournalOutput(const layout::TPreparedReport& report, const
     }
     if (run.Templates.empty())
         run.Templates.push_back(TJournalTemplate());
+    // The run's template: the file its labels printed with, or each file,
+    // one a line, when they printed with several (each label keeps its own).
+    QStringList files;
+    std::vector<bool> named(run.Templates.size(), false);
+    for (const int index : run.LabelTemplates) {
+        if (named[static_cast<size_t>(index)])
+            continue;
+        named[static_cast<size_t>(index)] = true;
+        const QString& file = run.Templates[static_cast<size_t>(index)].FileName;
+        if (!files.contains(file))
+            files.append(file);
+    }
+    run.TemplateFile = files.isEmpty() ? run.Templates.front().FileName : files.join(u'\n');
     if (!journal->WriteRun(run, &error)) {
         // The connection may have gone (a server restarted): opened again
         // for the next run.

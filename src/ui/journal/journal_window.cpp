@@ -186,8 +186,11 @@ bool TJournalWindow::Reload()
         QString time = TSystemLocale::DateTime(run.PrintedAt.toLocalTime());
         if (!run.ReprintOf.isEmpty())
             time += u' ' + _("(повтор)");
-        auto* item = new QTreeWidgetItem(FRuns, {time, run.User, OutputText(run),
-                                                  run.TemplateFile.isEmpty() ? _("новый, не сохранён") : QFileInfo(run.TemplateFile).fileName(),
+        // A run of several templates names each, one a line.
+        QStringList templates;
+        for (const QString& file : run.TemplateFile.split(u'\n'))
+            templates.append(file.isEmpty() ? _("новый, не сохранён") : QFileInfo(file).fileName());
+        auto* item = new QTreeWidgetItem(FRuns, {time, run.User, OutputText(run), templates.join(QStringLiteral(", ")),
                                                   QString::number(run.LabelCount)});
         item->setData(0, Qt::UserRole, run.Id);
         item->setToolTip(2, run.OutputTarget);
