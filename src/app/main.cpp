@@ -70,7 +70,7 @@ QString UsageText()
     text += QStringLiteral("  /START_POS=<") + _("номер") + QStringLiteral(">  ") + _("первая тавка запуска встаёт на эту позицию первого листа (счёт с 1, слева направо, затем вниз): начатый лист") + u'\n';
     text += QStringLiteral("  /SHEET=<") + _("лист") + QStringLiteral(">  ") + _("лист электронной таблицы (.xlsx, .ods), из которого /DATAFILE= берёт данные; без него — первый лист") + u'\n';
     text += QStringLiteral("  /COPIES_COLUMN=<") + _("столбец") + QStringLiteral(">  ") + _("копии каждой тавки из этого столбца данных (пусто: из TAVCopies или по одной); без команды копии дают TAVCopies, иначе столбец Кол-во, Количество, Кол., Копии, Копий, Qty, Quantity или Copies (выбор человека в окне помнится для того же набора столбцов); столбец, которого нет в данных, — код 2") + u'\n';
-    text += QStringLiteral("  /REPRINT=<") + _("номер") + QStringLiteral("[,") + _("номер") + QStringLiteral("...]>  ") + _("повторить тавки журнала печати по их номерам, как они были напечатаны, туда же, куда печать этого запуска (/EX_PDF=, /EX_IMG=, /PRINTER= или принтер)") + u'\n';
+    text += QStringLiteral("  /REPRINT=<") + _("номер") + QStringLiteral("[,") + _("номер") + QStringLiteral("...]>  ") + _("повторить тавки журнала печати по их номерам, как они были напечатаны, туда же, куда печать этого запуска (/EX_PDF=, /EX_IMG=, /PRINTER=, иначе принтер их шаблона)") + u'\n';
     text += u'\n' + _("Коды завершения в режиме --batch: 0 всё выполнено; 2 неверный вызов (неизвестная команда, нет команд, номер тавки, которой нет в журнале печати, начальная позиция за пределами листа); 3 файл данных, шаблон или журнал печати не найден или не читается; 4 проверка данных остановила печать; 6 ошибка печати или экспорта; 7 нечего печатать.") + u'\n';
     text += _("Без --batch открывается окно программы; следующие запуски передают ему свои команды и ждут их выполнения.") + u'\n' + u'\n';
     for (const QString& line : TTavkaWorkspace::HelpLines())
@@ -161,6 +161,8 @@ int PrintJournalLabels(TTavkaWorkspace& workspace, const QString& text, QTextStr
         return shown;
     };
     QHash<qint64, TJournalRun> runs;
+    // Each label's own template file (a run may have printed with several).
+    QHash<qint64, QString> templates;
     for (const TJournalLabel& label : labels) {
         auto run = runs.find(label.RunId);
         if (run == runs.end()) {
@@ -168,8 +170,14 @@ int PrintJournalLabels(TTavkaWorkspace& workspace, const QString& text, QTextStr
             journal->Run(label.RunId, found, nullptr);
             run = runs.insert(label.RunId, found);
         }
+        auto file = templates.find(label.TemplateId);
+        if (file == templates.end()) {
+            TJournalTemplate kept;
+            file = templates.insert(label.TemplateId,
+                                    journal->Template(label.TemplateId, kept, nullptr) ? kept.FileName : run->TemplateFile);
+        }
         QStringList line{QString::number(label.Id), run->PrintedAt.toLocalTime().toString(Qt::ISODate),
-                         field(run->OutputKind + QStringLiteral(": ") + run->OutputTarget), field(run->TemplateFile)};
+                         field(run->OutputKind + QStringLiteral(": ") + run->OutputTarget), field(*file)};
         for (const auto& [name, value] : label.Values)
             line.append(field(name + u'=' + value));
         out << line.join(u'\t') << '\n';

@@ -47,7 +47,7 @@ struct TJournalRun
     QString OutputKind;   // "printer", "pdf", "images"
     QString OutputTarget; // the printer's name, the file or the folder
     QString OutputOptions;
-    QString TemplateFile; // of the run's first labels
+    QString TemplateFile; // of the run's labels; several, one a line, when they printed with several
     QString DataFile;
     QString Filter;
     QString ReprintOf;    // the label ids a reprint repeats, "12,13"

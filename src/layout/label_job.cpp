@@ -206,9 +206,8 @@ TOutputResult PrintLabelJob(const TPreparedReport& report, const QString& printe
         if (!ParseSocketAddress(setup.Address, host, port)) {
             TOutputResult result;
             result.Ok = false;
-            result.Failure = TOutputFailure::PrinterUnreachable;
+            result.Failure = TOutputFailure::AddressInvalid;
             result.Target = setup.Address;
-            result.Detail = QStringLiteral("not a socket://host:port address");
             result.Error = QStringLiteral("cannot send to %1: not a socket://host:port address").arg(setup.Address);
             return result;
         }

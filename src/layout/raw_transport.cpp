@@ -36,6 +36,26 @@ bool ParseSocketAddress(const QString& address, QString& host, quint16& port)
 
 namespace {
 
+TConnectionProblem Problem(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return TConnectionProblem::Refused;
+    case QAbstractSocket::HostNotFoundError:
+        return TConnectionProblem::HostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+        return TConnectionProblem::NoAnswer;
+    case QAbstractSocket::RemoteHostClosedError:
+        return TConnectionProblem::ClosedByPrinter;
+    case QAbstractSocket::NetworkError:
+        return TConnectionProblem::Network;
+    case QAbstractSocket::SocketAccessError:
+        return TConnectionProblem::NoPermission;
+    default:
+        return TConnectionProblem::Other;
+    }
+}
+
 class TCupsRawSink : public TRawSink
 {
 public:
@@ -116,16 +136,14 @@ public:
     {
         FSocket.connectToHost(FHost, FPort);
         if (!FSocket.waitForConnected(FTimeouts.ConnectMs))
-            return Unreachable(FSocket.error() == QAbstractSocket::SocketTimeoutError
-                                   ? QStringLiteral("no answer within %1 s").arg(FTimeouts.ConnectMs / 1000.0)
-                                   : FSocket.errorString());
+            return Unreachable(FTimeouts.ConnectMs);
         return true;
     }
 
     bool Write(const QByteArray& bytes) override
     {
         if (FSocket.write(bytes) != bytes.size())
-            return Unreachable(FSocket.errorString());
+            return Unreachable(0);
         // A printer that takes no more keeps the memory small: at most this
         // much waits in the socket's buffer.
         while (FSocket.bytesToWrite() > (qint64(1) << 20)) {
@@ -143,7 +161,7 @@ public:
         }
         FSocket.disconnectFromHost();
         if (FSocket.state() != QAbstractSocket::UnconnectedState && !FSocket.waitForDisconnected(FTimeouts.StallMs))
-            return Unreachable(QStringLiteral("the connection did not close within %1 s").arg(FTimeouts.StallMs / 1000.0));
+            return Stalled();
         return true;
     }
 
@@ -154,15 +172,33 @@ private:
     {
         if (FSocket.waitForBytesWritten(FTimeouts.StallMs))
             return true;
-        return Unreachable(FSocket.error() == QAbstractSocket::SocketTimeoutError
-                               ? QStringLiteral("the printer took nothing for %1 s").arg(FTimeouts.StallMs / 1000.0)
-                               : FSocket.errorString());
+        return FSocket.error() == QAbstractSocket::SocketTimeoutError ? Stalled() : Unreachable(0);
     }
 
-    bool Unreachable(const QString& why)
+    QString Target() const { return QStringLiteral("socket://%1:%2").arg(FHost).arg(FPort); }
+
+    // The socket's error as it stands, by its code: the words are the
+    // interface's to choose (Detail keeps Qt's, for the log). waitedMs:
+    // how long a connection was waited for.
+    bool Unreachable(int waitedMs)
     {
-        const QString target = QStringLiteral("socket://%1:%2").arg(FHost).arg(FPort);
-        Fail(TOutputFailure::PrinterUnreachable, target, why, QStringLiteral("cannot send to %1: %2").arg(target, why));
+        const bool timedOut = FSocket.error() == QAbstractSocket::SocketTimeoutError;
+        const QString why = timedOut ? QStringLiteral("no answer within %1 s").arg(waitedMs / 1000.0) : FSocket.errorString();
+        Fail(TOutputFailure::PrinterUnreachable, Target(), why, QStringLiteral("cannot send to %1: %2").arg(Target(), why));
+        FFailure.Connection = Problem(FSocket.error());
+        FFailure.WaitedSeconds = timedOut ? waitedMs / 1000.0 : 0;
+        FSocket.abort();
+        return false;
+    }
+
+    // Connected, but the printer takes no more bytes (or does not end the
+    // connection): it is there, and stuck.
+    bool Stalled()
+    {
+        const double seconds = FTimeouts.StallMs / 1000.0;
+        Fail(TOutputFailure::PrinterStalled, Target(), QString(),
+             QStringLiteral("cannot send to %1: the printer took nothing for %2 s").arg(Target()).arg(seconds));
+        FFailure.WaitedSeconds = seconds;
         FSocket.abort();
         return false;
     }

@@ -18,6 +18,9 @@ namespace layout {
 using TProgress = std::function<bool(int done, int total)>;
 
 // Why an output failed, for a message in the person's language.
+// Why a printer's connection failed, by the socket's error.
+enum class TConnectionProblem { None, Refused, HostNotFound, NoAnswer, ClosedByPrinter, Network, NoPermission, Other };
+
 enum class TOutputFailure {
     None,
     NoPage,         // nothing to write or print
@@ -29,7 +32,9 @@ enum class TOutputFailure {
     CannotWrite,    // the system refused (Detail: its words)
     PaintFailed,    // pages could not be painted (Detail: why)
     PrinterRefused, // the print queue did not take the job (Detail: why)
-    PrinterUnreachable, // a printer's address (Target) did not answer or take the job (Detail: why)
+    PrinterUnreachable, // a printer's address (Target) could not be reached (Connection; Detail: the socket's words)
+    PrinterStalled,     // the printer (Target) took nothing for WaitedSeconds
+    AddressInvalid,     // Target is no "socket://host:port" address
 };
 
 struct TOutputResult
@@ -40,6 +45,9 @@ struct TOutputResult
     TOutputFailure Failure = TOutputFailure::None;
     QString Target;         // the file, folder or printer concerned
     QString Detail;
+    // A printer's connection: why it failed, and how long it was waited for.
+    TConnectionProblem Connection = TConnectionProblem::None;
+    double WaitedSeconds = 0;
     QStringList Files;
     std::vector<TRenderIssue> Issues; // e.g. barcodes that could not be encoded
 };

@@ -9,8 +9,11 @@
 #include "domain/files/localization.h"
 #include "domain/files/log.h"
 #include "domain/files/program_options.h"
+#include "domain/templates/tavka_geometry.h"
+#include "domain/templates/template_document.h"
 #include "journal/print_journal.h"
 #include "layout/print_layout.h"
+#include "layout/printer_service.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -154,8 +157,6 @@ void TTavkaWorkspace::JournalOutput(const layout::TPreparedReport& report, const
     run.Filter = source.Filter;
     run.ReprintOf = source.ReprintOf;
     run.Templates = source.ItemTemplates;
-    if (!run.Templates.empty())
-        run.TemplateFile = run.Templates.front().FileName;
 
     // The variables each layout asks for, found once per layout; each
     // item's template keeps its labels' values under them.
@@ -202,6 +203,19 @@ void TTavkaWorkspace::JournalOutput(const layout::TPreparedReport& report, const
     }
     if (run.Templates.empty())
         run.Templates.push_back(TJournalTemplate());
+    // The run's template: the file its labels printed with, or each file,
+    // one a line, when they printed with several (each label keeps its own).
+    QStringList files;
+    std::vector<bool> named(run.Templates.size(), false);
+    for (const int index : run.LabelTemplates) {
+        if (named[static_cast<size_t>(index)])
+            continue;
+        named[static_cast<size_t>(index)] = true;
+        const QString& file = run.Templates[static_cast<size_t>(index)].FileName;
+        if (!files.contains(file))
+            files.append(file);
+    }
+    run.TemplateFile = files.isEmpty() ? run.Templates.front().FileName : files.join(u'\n');
     if (!journal->WriteRun(run, &error)) {
         // The connection may have gone (a server restarted): opened again
         // for the next run.
@@ -232,7 +246,25 @@ bool TTavkaWorkspace::PrepareReprint(const std::vector<qint64>& ids, layout::TPr
     for (const TJournalLabel& label : labels)
         repeated.append(QString::number(label.Id));
     source.ReprintOf = repeated.join(u',');
-    return BuildJournalReport(*journal, labels, report, &source.ItemTemplates, error);
+    if (!BuildJournalReport(*journal, labels, report, &source.ItemTemplates, error))
+        return false;
+    if (!source.ItemTemplates.empty()) {
+        TParsedShablon parsed;
+        if (ParseShablonDocument(source.ItemTemplates.front().Content, parsed, nullptr)) {
+            TParamTavka geometry;
+            const QString named = ReadPageParam(parsed.Root.child("TavkaParam"), geometry);
+            for (const QString& installed : layout::TPrinterService::Printers()) {
+                if (!named.trimmed().isEmpty() && installed.compare(named.trimmed(), Qt::CaseInsensitive) == 0)
+                    source.Printer = installed;
+            }
+        }
+    }
+    return true;
+}
+
+QString TTavkaWorkspace::ReprintPrinter(const TJournalRunSource& source) const
+{
+    return source.Printer.isEmpty() ? layout::TPrinterService::CurrentPrinter() : source.Printer;
 }
 
 TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ReprintLabels(const std::vector<qint64>& ids)

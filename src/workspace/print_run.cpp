@@ -26,6 +26,8 @@
 #include <QProcess>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -389,43 +391,63 @@ TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::ActionShowPreviewExecute()
 
 TTavkaWorkspace::TPrintRunResult TTavkaWorkspace::OutputPreparedReport(const layout::TPreparedReport& report)
 {
-    layout::TOutputResult output;
-    TJournalOutput journal;
-    const QString printer = FPrinterName.trimmed().isEmpty() ? layout::TPrinterService::CurrentPrinter() : FPrinterName;
-    if (FSilentMode && FExportToImageMode) {
-        output = layout::ExportImages(report, FExportImageDir, QStringLiteral("label"), FExportImageExt, 300, true);
-        journal = {QStringLiteral("images"), FExportImageDir, FExportImageExt + QStringLiteral(" 300 dpi")};
-    } else if (FSilentMode && !FExportPdfFile.isEmpty()) {
-        output = layout::ExportPdf(report, FExportPdfFile, QStringLiteral("labels"));
-        journal = {QStringLiteral("pdf"), QFileInfo(FExportPdfFile).absoluteFilePath(), QString()};
-    } else if (FSilentMode && (!FExportZplFile.isEmpty() || !FExportTsplFile.isEmpty())) {
-        // A file in the printer's language, for a printer fed another way.
-        const bool zpl = !FExportZplFile.isEmpty();
-        layout::TLabelPrinterSetup setup;
-        setup.Language = zpl ? layout::TPrinterLanguage::Zpl : layout::TPrinterLanguage::Tspl;
-        setup.Dpi = FExportDpi;
-        const QString path = zpl ? FExportZplFile : FExportTsplFile;
-        output = layout::ExportLabelJob(report, setup, path);
-        journal = {zpl ? QStringLiteral("zpl") : QStringLiteral("tspl"), QFileInfo(path).absoluteFilePath(),
-                   QStringLiteral("%1 dpi").arg(FExportDpi)};
-    } else if (FSilentMode) {
-        output = PrintOnPrinter(report, printer);
-        journal = {QStringLiteral("printer"), printer, PrinterLanguageText(printer)};
-    } else {
+    if (!FSilentMode) {
         // The preview journals what the person prints or exports from it.
         FUI.ShowPreview(report);
+        return prPrinted;
     }
-    for (const layout::TRenderIssue& issue : output.Issues)
-        AddToLog(issue.ObjectName + QStringLiteral(": ") + issue.Message);
-    if (FSilentMode)
-        emit SilentOutputDone();
-    if (!output.Ok) {
-        ReportProblem(_("Ошибка при печати: %s", {OutputFailureText(output)}));
-        return prOutputFailed;
+    // Every file the commands asked for, each a run of the journal; the
+    // printer only when none was asked for (image export before printing,
+    // as always).
+    struct TOutput
+    {
+        std::function<layout::TOutputResult()> Write;
+        TJournalOutput Journal;
+    };
+    std::vector<TOutput> outputs;
+    if (FExportToImageMode) {
+        outputs.push_back({[&] { return layout::ExportImages(report, FExportImageDir, QStringLiteral("label"), FExportImageExt, 300, true); },
+                           {QStringLiteral("images"), FExportImageDir, FExportImageExt + QStringLiteral(" 300 dpi")}});
     }
-    if (FSilentMode)
-        JournalOutput(report, FRunJournalSource, journal);
-    return prPrinted;
+    if (!FExportPdfFile.isEmpty()) {
+        outputs.push_back({[&] { return layout::ExportPdf(report, FExportPdfFile, QStringLiteral("labels")); },
+                           {QStringLiteral("pdf"), QFileInfo(FExportPdfFile).absoluteFilePath(), QString()}});
+    }
+    // Files in a printer's language, for a printer fed another way.
+    for (const auto& [path, language, kind] :
+         {std::tuple{FExportZplFile, layout::TPrinterLanguage::Zpl, QStringLiteral("zpl")},
+          std::tuple{FExportTsplFile, layout::TPrinterLanguage::Tspl, QStringLiteral("tspl")}}) {
+        if (path.isEmpty())
+            continue;
+        layout::TLabelPrinterSetup setup;
+        setup.Language = language;
+        setup.Dpi = FExportDpi;
+        const QString file = path;
+        outputs.push_back({[&report, setup, file] { return layout::ExportLabelJob(report, setup, file); },
+                           {kind, QFileInfo(file).absoluteFilePath(), QStringLiteral("%1 dpi").arg(FExportDpi)}});
+    }
+    if (outputs.empty()) {
+        // A reprint goes where its template prints, as the first print did.
+        const QString printer = FPrinterName.trimmed().isEmpty() ? ReprintPrinter(FRunJournalSource) : FPrinterName;
+        outputs.push_back({[&report, printer, this] { return PrintOnPrinter(report, printer); },
+                           {QStringLiteral("printer"), printer, PrinterLanguageText(printer)}});
+    }
+
+    QStringList failures;
+    for (const TOutput& each : outputs) {
+        const layout::TOutputResult output = each.Write();
+        for (const layout::TRenderIssue& issue : output.Issues)
+            AddToLog(issue.ObjectName + QStringLiteral(": ") + issue.Message);
+        // One that failed leaves the others to be written.
+        if (!output.Ok)
+            failures.append(_("Ошибка при печати: %s", {OutputFailureText(output)}));
+        else
+            JournalOutput(report, FRunJournalSource, each.Journal);
+    }
+    emit SilentOutputDone();
+    for (const QString& failure : std::as_const(failures))
+        ReportProblem(failure);
+    return failures.isEmpty() ? prPrinted : prOutputFailed;
 }
 
 QString TTavkaWorkspace::CuttingSimulatorArguments()

@@ -15,7 +15,6 @@
 #include "domain/table/data_table.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QFile>
 #include <QFileInfo>
 
@@ -109,6 +108,34 @@ bool TTavkaWorkspace::SaveParamTavka(const QString& fileName)
     if (WriteFileAtomically(fileName, XmlDocumentBytes(document), &error))
         return true;
     FUI.ErrBox(_("Не удалось сохранить файл настроек %s: %s", {fileName, error}));
+    return false;
+}
+
+bool TTavkaWorkspace::SaveLabelPrinterSetup(const QString& printer, const layout::TLabelPrinterSetup& setup)
+{
+    SetLabelPrinterSetup(printer, setup);
+    const QString file = FOptionProgram->GetTavkaFileSettings();
+    if (!QFileInfo::exists(file))
+        return SaveParamTavka(file);
+    // The file as it is now, with only this printer's entry replaced: what
+    // another process wrote there stays, and the other options changed in
+    // this one are written at its end as before.
+    QByteArray bytes;
+    QString error;
+    pugi::xml_document document;
+    if (ReadWholeFile(file, bytes, &error) && ParseXml(document, bytes, &error) &&
+        QString::fromUtf8(document.document_element().name()) != QLatin1String("Documents"))
+        error = _("это не файл настроек программы");
+    if (error.isEmpty()) {
+        pugi::xml_node root = document.document_element();
+        pugi::xml_node design = root.child("DesignParam");
+        if (!design)
+            design = root.append_child("DesignParam");
+        ReplaceLabelPrinter(design, {printer.trimmed(), LabelPrinterSetup(printer)});
+        if (WriteFileAtomically(file, XmlDocumentBytes(document), &error))
+            return true;
+    }
+    FUI.ErrBox(_("Не удалось сохранить файл настроек %s: %s", {file, error}));
     return false;
 }
 

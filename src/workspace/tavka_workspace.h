@@ -315,6 +315,11 @@ public:
     // has none); storing the driver's defaults forgets it.
     layout::TLabelPrinterSetup LabelPrinterSetup(const QString& printer) const;
     void SetLabelPrinterSetup(const QString& printer, const layout::TLabelPrinterSetup& setup);
+    // The set-up the person confirmed: kept, and written into the settings
+    // file at once, so that another process (a host's batch run) prints
+    // with it and it outlives a crash. Only this printer's entry of the
+    // file changes. False when the file could not be written (said).
+    bool SaveLabelPrinterSetup(const QString& printer, const layout::TLabelPrinterSetup& setup);
     // Prints on the printer as it is set up: in its own language with its
     // calibration as the label home, or through its driver.
     layout::TOutputResult PrintOnPrinter(const layout::TPreparedReport& report, const QString& printer,
@@ -348,6 +353,10 @@ public:
         QString DataFile;
         QString Filter;
         QString ReprintOf;
+        // A reprint's printer when none is named: the one its template
+        // prints on (of its first labels, as a run takes its first
+        // template's page setup), when that is installed.
+        QString Printer;
     };
     // The journal, opened on first use (runs older than the days to keep
     // are pruned then); nothing, with the reason, when it is switched off
@@ -371,6 +380,9 @@ public:
     // "/REPRINT=": the labels printed again, silently to the run's output
     // or in the preview.
     TPrintRunResult ReprintLabels(const std::vector<qint64>& ids);
+    // Where a reprint goes without a printer named: its template's printer,
+    // else the current one.
+    QString ReprintPrinter(const TJournalRunSource& source) const;
     // The journal could not be written this session.
     bool JournalFailed() const { return FJournalFailures > 0; }
 

@@ -575,6 +575,8 @@ TEST_F(ProcessTest, BatchSpeaksTheLabelPrintersLanguages)
                   60000, &said),
               6);
     EXPECT_TRUE(said.contains(QStringLiteral("socket://127.0.0.1:9"))) << said.toStdString();
+    // The reason in the interface language, as the window says it.
+    EXPECT_TRUE(said.contains(QStringLiteral("недоступен: соединение отклонено"))) << said.toStdString();
 
     // The commands are in the help.
     QProcess* help = Start({QStringLiteral("--help")});

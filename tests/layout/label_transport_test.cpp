@@ -98,12 +98,14 @@ TEST(LabelTransport, UnreachableAndStalledPrintersAreReported)
     EXPECT_EQ(result.Failure, TOutputFailure::PrinterUnreachable);
     EXPECT_EQ(result.Target, QStringLiteral("socket://127.0.0.1:%1").arg(closed));
     EXPECT_FALSE(result.Detail.isEmpty());
+    EXPECT_EQ(result.Connection, TConnectionProblem::Refused);
 
     // An address that is not one.
     TLabelPrinterSetup wrong = PrinterSetup(TPrinterLanguage::Zpl);
     wrong.Address = QStringLiteral("http://printer/");
     result = PrintLabelJob(small, QString(), wrong, {}, QStringLiteral("labels"));
-    EXPECT_EQ(result.Failure, TOutputFailure::PrinterUnreachable);
+    EXPECT_EQ(result.Failure, TOutputFailure::AddressInvalid);
+    EXPECT_EQ(result.Target, wrong.Address);
 
     // A printer that takes the connection and then no byte: megabytes of
     // noise pictures (TSPL at 600 dpi), each label its own.
@@ -129,8 +131,9 @@ TEST(LabelTransport, UnreachableAndStalledPrintersAreReported)
     timeouts.StallMs = 1000;
     result = PrintLabelJob(large, QString(), setup, {}, QStringLiteral("labels"), {}, timeouts);
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Failure, TOutputFailure::PrinterUnreachable);
-    EXPECT_TRUE(result.Detail.contains(QLatin1String("took nothing"))) << result.Detail.toStdString();
+    // Reached, and stuck: not called unreachable.
+    EXPECT_EQ(result.Failure, TOutputFailure::PrinterStalled);
+    EXPECT_EQ(result.WaitedSeconds, 1);
 }
 
 TEST(LabelTransport, CupsRawQueueHandsTheJobToItsSocket)

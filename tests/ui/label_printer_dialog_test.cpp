@@ -2,8 +2,10 @@
 
 #include "layout/printer_service.h"
 #include "support/label_decoder.h"
+#include "support/scripted_user_interface.h"
 #include "support/stand_in_printer.h"
 #include "support/zbar_reader.h"
+#include "ui/designer/label_printer_dialog.h"
 #include "ui/main_window/main_window.h"
 
 #include <QComboBox>
@@ -85,4 +87,71 @@ TEST_F(TUiTest, ALabelPrinterIsSetUpFromThePageSetup)
     EXPECT_EQ(kept.Dpi, 300);
     EXPECT_EQ(kept.Darkness, 18);
     EXPECT_EQ(kept.Address, address);
+    // "Сохранить" put it into the settings file at once: another process
+    // (a host's batch run) reading the settings speaks ZPL to the printer.
+    TScriptedUserInterface batch;
+    TTavkaWorkspace other(batch);
+    other.LoadParamTavka();
+    EXPECT_TRUE(other.LabelPrinterSetup(QStringLiteral("PDF")) == kept);
+}
+
+// The dialog's status line says the last test print, not an earlier one;
+// the gap's field follows the media chosen, the first time a language is
+// chosen as when the dialog is opened again.
+TEST_F(TUiTest, TheLabelPrinterDialogSaysTheLastAttemptAndItsFieldsFollowTheMedia)
+{
+    if (!TPrinterService::Printers().contains(QStringLiteral("PDF"))) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "no CUPS queue \"PDF\" in CI: scripts/cups.sh must start one";
+        GTEST_SKIP() << "no CUPS queue \"PDF\": scripts/cups.sh starts one";
+    }
+    struct TCase
+    {
+        TLabelMedia Media;
+        TAfterLabel After;
+    };
+    for (const TCase& c : {TCase{TLabelMedia::Gap, TAfterLabel::TearOff}, TCase{TLabelMedia::BlackMark, TAfterLabel::Cut},
+                           TCase{TLabelMedia::Continuous, TAfterLabel::Peel}}) {
+        Workspace().SaveLabelPrinterSetup(QStringLiteral("PDF"), {});
+        bool gapFirst = false;
+        bool cutFirst = false;
+        {
+            TLabelPrinterDialog dialog(Workspace(), QStringLiteral("PDF"), 58, 40, Window.get());
+            auto* language = dialog.findChild<QComboBox*>(QStringLiteral("cbPrinterLanguage"));
+            language->setCurrentIndex(language->findText(QStringLiteral("ZPL")));
+            auto* media = dialog.findChild<QComboBox*>(QStringLiteral("cbMedia"));
+            media->setCurrentIndex(media->findData(static_cast<int>(c.Media)));
+            auto* after = dialog.findChild<QComboBox*>(QStringLiteral("cbAfterLabel"));
+            after->setCurrentIndex(after->findData(static_cast<int>(c.After)));
+            gapFirst = dialog.findChild<QWidget*>(QStringLiteral("edGap"))->isEnabled();
+            cutFirst = dialog.findChild<QWidget*>(QStringLiteral("edCutEvery"))->isEnabled();
+            dialog.accept();
+        }
+        TLabelPrinterDialog again(Workspace(), QStringLiteral("PDF"), 58, 40, Window.get());
+        const int media = static_cast<int>(c.Media);
+        EXPECT_EQ(gapFirst, c.Media != TLabelMedia::Continuous) << media;
+        EXPECT_EQ(again.findChild<QWidget*>(QStringLiteral("edGap"))->isEnabled(), gapFirst) << media;
+        EXPECT_EQ(cutFirst, c.After == TAfterLabel::Cut) << media;
+        EXPECT_EQ(again.findChild<QWidget*>(QStringLiteral("edCutEvery"))->isEnabled(), cutFirst) << media;
+    }
+
+    // A test label that went out, then one that could not.
+    TStandInPrinter printer;
+    ASSERT_TRUE(printer.Listening());
+    unsigned short gone = 0;
+    {
+        TStandInPrinter closed;
+        gone = closed.Port();
+    }
+    TLabelPrinterDialog dialog(Workspace(), QStringLiteral("PDF"), 58, 40, Window.get());
+    auto* address = dialog.findChild<QLineEdit*>(QStringLiteral("edPrinterAddress"));
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("LabelPrinterStatus"));
+    address->setText(QStringLiteral("socket://127.0.0.1:%1").arg(printer.Port()));
+    ASSERT_TRUE(dialog.PrintTestLabel());
+    EXPECT_TRUE(status->text().contains(QStringLiteral("отправлена на принтер PDF"))) << status->text().toStdString();
+    address->setText(QStringLiteral("socket://127.0.0.1:%1").arg(gone));
+    Answer([](QWidget* error) { Press(error, 1); });
+    EXPECT_FALSE(dialog.PrintTestLabel());
+    EXPECT_FALSE(status->text().contains(QStringLiteral("отправлена"))) << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains(QStringLiteral("недоступен"))) << status->text().toStdString();
 }

@@ -5,6 +5,7 @@
 #include "workspace/journal_reprint.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace layout;
 
@@ -358,4 +359,44 @@ TEST(PrintJournalPlace, AddressesAndSchemaVersions)
     QString error;
     EXPECT_FALSE(journal.Open({true, file, QString()}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("newer"))) << error.toStdString();
+}
+
+// A run's template names the file its labels printed with; a reprint of
+// labels of two templates names both (each label keeps its own).
+TEST_P(PrintJournalTest, ARunNamesEveryTemplateItsLabelsPrintedWith)
+{
+    const QString lbl = Path(QStringLiteral("program/lbl58.tv"));
+    const QString sheet = Path(QStringLiteral("program/sheet58.tv"));
+    LoadData(QStringLiteral("Деталь\tКод\r\nБок\tЗ-1\r\nПолка\tЗ-2\r\n"));
+    std::vector<std::vector<TJournalLabel>> printed;
+    for (const QString& shablon : {lbl, sheet}) {
+        MakeLabel(QFileInfo(shablon).baseName() + QStringLiteral(" [Деталь]"), shablon);
+        ASSERT_TRUE(Workspace->OpenShablonFile(shablon, true, true));
+        PrintImages(QFileInfo(shablon).baseName());
+        ASSERT_EQ(Workspace->ActionShowPreviewExecute(), TTavkaWorkspace::prPrinted);
+        std::vector<TJournalRun> runs;
+        ASSERT_TRUE(Journal().Runs(1, runs, nullptr));
+        EXPECT_EQ(runs[0].TemplateFile, shablon);
+        printed.emplace_back();
+        ASSERT_TRUE(Journal().LabelsOfRun(runs[0].Id, printed.back(), nullptr));
+        ASSERT_EQ(printed.back().size(), 2u);
+    }
+    struct TCase
+    {
+        std::vector<qint64> Ids;
+        QString TemplateFile;
+    };
+    const TCase cases[] = {
+        {{printed[0][0].Id, printed[1][1].Id}, lbl + u'\n' + sheet},
+        {{printed[1][0].Id, printed[0][1].Id, printed[1][1].Id}, sheet + u'\n' + lbl},
+        {{printed[1][0].Id, printed[1][1].Id}, sheet},
+    };
+    int round = 0;
+    for (const TCase& c : cases) {
+        PrintImages(QStringLiteral("again%1").arg(++round));
+        ASSERT_EQ(Workspace->ReprintLabels(c.Ids), TTavkaWorkspace::prPrinted);
+        std::vector<TJournalRun> runs;
+        ASSERT_TRUE(Journal().Runs(1, runs, nullptr));
+        EXPECT_EQ(runs[0].TemplateFile, c.TemplateFile) << round;
+    }
 }

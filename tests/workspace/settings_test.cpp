@@ -307,3 +307,60 @@ TEST_F(SettingsTest, CalibrationValuesThatAreNoneOrBeyondTheLimitsAreRefusedInWo
             << said[0].toStdString();
     }
 }
+
+// A label printer's set-up the person confirms is in the settings file at
+// once, for a host's batch run and after a crash: only that printer's entry
+// changes there, so what another process wrote into the file meanwhile
+// stays, and so do this process's other options, which wait for its end.
+TEST_F(SettingsTest, AConfirmedLabelPrinterSetupIsWrittenAtOnceBesideWhatTheFileHolds)
+{
+    TScriptedUserInterface ui;
+    const QString file = TProgramPaths::AppDataPath() + QStringLiteral("TavkaSettings.xml");
+    TTavkaWorkspace running(ui);
+    struct TCase
+    {
+        const char* Name;
+        bool FileThere;
+    };
+    for (const TCase& c : {TCase{"no file yet", false}, TCase{"a file another process wrote", true}}) {
+        QFile::remove(file);
+        running.LoadParamTavka();
+        running.OptionProgram().FScaleIndex = 5; // changed here, kept for the end
+        if (c.FileThere) {
+            TTavkaWorkspace other(ui);
+            other.LoadParamTavka();
+            other.Params().SetConstantParamAsText(QStringLiteral("Цех=2\r\n"));
+            other.OptionProgram().SetCalibration({QStringLiteral("Office"), 1, 1, 100, 100});
+            layout::TLabelPrinterSetup tsc;
+            tsc.Language = layout::TPrinterLanguage::Tspl;
+            other.SetLabelPrinterSetup(QStringLiteral("TSC"), tsc);
+            layout::TLabelPrinterSetup old;
+            old.Language = layout::TPrinterLanguage::Tspl;
+            other.SetLabelPrinterSetup(QStringLiteral("label-raw"), old);
+            ASSERT_TRUE(other.SaveParamTavka(file));
+        }
+        layout::TLabelPrinterSetup zebra;
+        zebra.Language = layout::TPrinterLanguage::Zpl;
+        zebra.Dpi = 300;
+        zebra.Media = layout::TLabelMedia::BlackMark;
+        zebra.After = layout::TAfterLabel::Cut;
+        zebra.CutEvery = 5;
+        ASSERT_TRUE(running.SaveLabelPrinterSetup(QStringLiteral("Label-Raw"), zebra)) << c.Name;
+
+        TTavkaWorkspace fresh(ui);
+        fresh.LoadParamTavka();
+        EXPECT_TRUE(fresh.LabelPrinterSetup(QStringLiteral("Label-Raw")) == zebra) << c.Name;
+        EXPECT_EQ(fresh.OptionProgram().FLabelPrinters.size(), c.FileThere ? 2u : 1u) << c.Name;
+        EXPECT_EQ(fresh.LabelPrinterSetup(QStringLiteral("TSC")).SpeaksLanguage(), c.FileThere) << c.Name;
+        EXPECT_EQ(fresh.OptionProgram().CalibrationOf(QStringLiteral("Office")) != nullptr, c.FileThere) << c.Name;
+        EXPECT_EQ(fresh.Params().GetConstantParamAsText().contains(QStringLiteral("Цех=2")), c.FileThere) << c.Name;
+        EXPECT_EQ(running.OptionProgram().FScaleIndex, 5) << c.Name;
+    }
+    // Back at the system driver: the entry goes from the file.
+    ASSERT_TRUE(running.SaveLabelPrinterSetup(QStringLiteral("LABEL-RAW"), {}));
+    TTavkaWorkspace fresh(ui);
+    fresh.LoadParamTavka();
+    EXPECT_FALSE(fresh.LabelPrinterSetup(QStringLiteral("Label-Raw")).SpeaksLanguage());
+    EXPECT_TRUE(fresh.LabelPrinterSetup(QStringLiteral("TSC")).SpeaksLanguage());
+    EXPECT_TRUE(ui.Texts(TScriptedUserInterface::TMessage::Error).isEmpty());
+}

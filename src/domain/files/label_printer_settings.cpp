@@ -87,25 +87,50 @@ void ReadLabelPrinters(const pugi::xml_node& designParam, std::vector<TLabelPrin
     }
 }
 
+namespace {
+
+void WritePrinter(pugi::xml_node& element, const TLabelPrinterSettings& printer)
+{
+    const layout::TLabelPrinterSetup& setup = printer.Setup;
+    pugi::xml_node node = element.append_child("Printer");
+    WriteXmlText(node, "Name", printer.Name);
+    WriteXmlText(node, "Language", layout::LanguageName(setup.Language));
+    WriteXmlInt(node, "Dpi", setup.Dpi);
+    WriteXmlInt(node, "Darkness", setup.Darkness);
+    WriteXmlInt(node, "Speed", setup.Speed);
+    WriteXmlText(node, "Media", layout::MediaName(setup.Media));
+    WriteXmlText(node, "GapMm", QString::number(setup.GapMm, 'g', 10));
+    WriteXmlText(node, "After", layout::AfterLabelName(setup.After));
+    WriteXmlInt(node, "CutEvery", setup.CutEvery);
+    WriteXmlText(node, "Address", setup.Address);
+}
+
+} // namespace
+
 void WriteLabelPrinters(pugi::xml_node& designParam, const std::vector<TLabelPrinterSettings>& printers)
 {
     if (printers.empty())
         return;
     pugi::xml_node element = designParam.append_child("LabelPrinters");
-    for (const TLabelPrinterSettings& printer : printers) {
-        const layout::TLabelPrinterSetup& setup = printer.Setup;
-        pugi::xml_node node = element.append_child("Printer");
-        WriteXmlText(node, "Name", printer.Name);
-        WriteXmlText(node, "Language", layout::LanguageName(setup.Language));
-        WriteXmlInt(node, "Dpi", setup.Dpi);
-        WriteXmlInt(node, "Darkness", setup.Darkness);
-        WriteXmlInt(node, "Speed", setup.Speed);
-        WriteXmlText(node, "Media", layout::MediaName(setup.Media));
-        WriteXmlText(node, "GapMm", QString::number(setup.GapMm, 'g', 10));
-        WriteXmlText(node, "After", layout::AfterLabelName(setup.After));
-        WriteXmlInt(node, "CutEvery", setup.CutEvery);
-        WriteXmlText(node, "Address", setup.Address);
+    for (const TLabelPrinterSettings& printer : printers)
+        WritePrinter(element, printer);
+}
+
+void ReplaceLabelPrinter(pugi::xml_node& designParam, const TLabelPrinterSettings& settings)
+{
+    pugi::xml_node element = designParam.child("LabelPrinters");
+    if (!element)
+        element = designParam.append_child("LabelPrinters");
+    for (pugi::xml_node node = element.child("Printer"); node;) {
+        const pugi::xml_node next = node.next_sibling("Printer");
+        if (XmlText(node, "Name").trimmed().compare(settings.Name.trimmed(), Qt::CaseInsensitive) == 0)
+            element.remove_child(node);
+        node = next;
     }
+    if (!(settings.Setup == layout::TLabelPrinterSetup()))
+        WritePrinter(element, {settings.Name.trimmed(), settings.Setup});
+    if (!element.first_child())
+        designParam.remove_child(element);
 }
 
 const TLabelPrinterSettings* FindLabelPrinter(const std::vector<TLabelPrinterSettings>& printers, const QString& name)

@@ -26,6 +26,10 @@ struct TLabelPrinterSettings
 void ReadLabelPrinters(const pugi::xml_node& designParam, std::vector<TLabelPrinterSettings>& printers,
                        QStringList* refused = nullptr);
 void WriteLabelPrinters(pugi::xml_node& designParam, const std::vector<TLabelPrinterSettings>& printers);
+// Replaces the printer's entry in a "DesignParam" element read from the
+// file and leaves the other printers' entries as they stand there; a
+// set-up back at the system driver's defaults removes it.
+void ReplaceLabelPrinter(pugi::xml_node& designParam, const TLabelPrinterSettings& settings);
 
 // The printer's entry (names compared without regard to case), or none.
 const TLabelPrinterSettings* FindLabelPrinter(const std::vector<TLabelPrinterSettings>& printers, const QString& name);

@@ -191,8 +191,11 @@ void TLabelPrinterDialog::ShowPrinter()
     FAfter->setCurrentIndex(FAfter->findData(static_cast<int>(known.After)));
     FCutEvery->setValue(known.CutEvery);
     FAddress->setText(known.Address);
-    FGap->setEnabled(FLanguage->currentIndex() > 0 && known.Media != layout::TLabelMedia::Continuous);
-    FCutEvery->setEnabled(FLanguage->currentIndex() > 0 && known.After == layout::TAfterLabel::Cut);
+    // By the media and what follows a label alone: the language switches
+    // the rows they sit in, so that choosing one later finds them as the
+    // media says.
+    FGap->setEnabled(known.Media != layout::TLabelMedia::Continuous);
+    FCutEvery->setEnabled(known.After == layout::TAfterLabel::Cut);
 }
 
 void TLabelPrinterDialog::LanguageChanged()
@@ -218,6 +221,8 @@ QString TLabelPrinterDialog::Refusal() const
 
 bool TLabelPrinterDialog::PrintTestLabel()
 {
+    // The line says this attempt, never an earlier one.
+    FStatus->clear();
     if (const QString refusal = Refusal(); !refusal.isEmpty()) {
         FAddress->setFocus();
         TDialogs::ErrBox(refusal);
@@ -225,7 +230,9 @@ bool TLabelPrinterDialog::PrintTestLabel()
     }
     const layout::TOutputResult result = FWorkspace.PrintTestLabel(Printer(), Setup(), FLabelWidthMm, FLabelHeightMm);
     if (!result.Ok) {
-        TDialogs::ErrBox(_("Ошибка при печати: %s", {OutputFailureText(result)}));
+        const QString failure = _("Ошибка при печати: %s", {OutputFailureText(result)});
+        FStatus->setText(failure);
+        TDialogs::ErrBox(failure);
         return false;
     }
     FStatus->setText(_("Тестовая этикетка отправлена на принтер %s", {Printer()}));
@@ -239,6 +246,8 @@ void TLabelPrinterDialog::accept()
         TDialogs::ErrBox(refusal);
         return;
     }
-    FWorkspace.SetLabelPrinterSetup(Printer(), Setup());
+    // Into the settings file at once (a failure is said there); the set-up
+    // holds for this session either way.
+    FWorkspace.SaveLabelPrinterSetup(Printer(), Setup());
     QDialog::accept();
 }

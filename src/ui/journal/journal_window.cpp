@@ -131,7 +131,7 @@ TJournalWindow::TJournalWindow(TTavkaWorkspace& workspace, QWidget* parent)
     auto* buttons = new QDialogButtonBox(this);
     FPrint = buttons->addButton(_("Печать"), QDialogButtonBox::ActionRole);
     FPrint->setObjectName(QStringLiteral("JournalPrint"));
-    FPrint->setToolTip(_("Напечатать выбранные тавки ещё раз на принтере %s", {layout::TPrinterService::CurrentPrinter()}));
+    FPrint->setToolTip(_("Напечатать выбранные тавки ещё раз на принтере их шаблона"));
     FPrintTo = buttons->addButton(_("Печать на..."), QDialogButtonBox::ActionRole);
     FPrintTo->setObjectName(QStringLiteral("JournalPrintTo"));
     FExportPdf = buttons->addButton(_("Экспорт в PDF"), QDialogButtonBox::ActionRole);
@@ -143,7 +143,7 @@ TJournalWindow::TJournalWindow(TTavkaWorkspace& workspace, QWidget* parent)
         button->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(FPrint, &QPushButton::clicked, this,
-            [this] { PrintTo(layout::TPrinterService::CurrentPrinter(), layout::TPrintChoices()); });
+            [this] { PrintTo(QString(), layout::TPrintChoices()); });
     connect(FPrintTo, &QPushButton::clicked, this, &TJournalWindow::PrintWithDialog);
     connect(FExportPdf, &QPushButton::clicked, this, &TJournalWindow::ExportPdf);
     layout->addWidget(buttons);
@@ -186,8 +186,11 @@ bool TJournalWindow::Reload()
         QString time = TSystemLocale::DateTime(run.PrintedAt.toLocalTime());
         if (!run.ReprintOf.isEmpty())
             time += u' ' + _("(повтор)");
-        auto* item = new QTreeWidgetItem(FRuns, {time, run.User, OutputText(run),
-                                                  run.TemplateFile.isEmpty() ? _("новый, не сохранён") : QFileInfo(run.TemplateFile).fileName(),
+        // A run of several templates names each, one a line.
+        QStringList templates;
+        for (const QString& file : run.TemplateFile.split(u'\n'))
+            templates.append(file.isEmpty() ? _("новый, не сохранён") : QFileInfo(file).fileName());
+        auto* item = new QTreeWidgetItem(FRuns, {time, run.User, OutputText(run), templates.join(QStringLiteral(", ")),
                                                   QString::number(run.LabelCount)});
         item->setData(0, Qt::UserRole, run.Id);
         item->setToolTip(2, run.OutputTarget);
@@ -303,8 +306,9 @@ void TJournalWindow::UpdateButtons()
 }
 
 bool TJournalWindow::Reprint(const QString& title,
-                             const std::function<layout::TOutputResult(const layout::TPreparedReport&, const layout::TProgress&)>& output,
-                             const TTavkaWorkspace::TJournalOutput& journal, const QString& done)
+                             const std::function<TReprintOutput(const layout::TPreparedReport&,
+                                                                const TTavkaWorkspace::TJournalRunSource&,
+                                                                const layout::TProgress&)>& output)
 {
     layout::TPreparedReport report;
     TTavkaWorkspace::TJournalRunSource source;
@@ -314,8 +318,11 @@ bool TJournalWindow::Reprint(const QString& title,
         TDialogs::ErrBox(_("Повторная печать невозможна: %s", {error}));
         return false;
     }
-    const layout::TOutputResult result =
-        RunOutputWithProgress(this, title, report.PageCount(), [&](const layout::TProgress& progress) { return output(report, progress); });
+    TReprintOutput done;
+    const layout::TOutputResult result = RunOutputWithProgress(this, title, report.PageCount(), [&](const layout::TProgress& progress) {
+        done = output(report, source, progress);
+        return done.Result;
+    });
     if (!result.Ok) {
         TDialogs::ErrBox(_("Ошибка при печати: %s", {OutputFailureText(result)}));
         return false;
@@ -324,33 +331,36 @@ bool TJournalWindow::Reprint(const QString& title,
         SetStatus(_("Прервано пользователем"));
         return false;
     }
-    FWorkspace.JournalOutput(report, source, journal);
+    FWorkspace.JournalOutput(report, source, done.Journal);
     ShowAgain();
-    SetStatus(done);
+    SetStatus(done.Done);
     return true;
 }
 
-bool TJournalWindow::PrintTo(const QString& printer, const layout::TPrintChoices& choices)
+bool TJournalWindow::PrintTo(const QString& chosen, const layout::TPrintChoices& choices)
 {
-    // The printer's own language and calibration, as the first print had.
-    QStringList how{FWorkspace.PrinterLanguageText(printer), PrintChoicesText(choices)};
-    how.removeAll(QString());
-    return Reprint(
-        _("Печать"),
-        [&](const layout::TPreparedReport& report, const layout::TProgress& progress) {
-            return FWorkspace.PrintOnPrinter(report, printer, choices, progress);
-        },
-        {QStringLiteral("printer"), printer, how.join(QStringLiteral(", "))}, _("Тавки отправлены на принтер %s", {printer}));
+    return Reprint(_("Печать"), [&](const layout::TPreparedReport& report, const TTavkaWorkspace::TJournalRunSource& source,
+                                    const layout::TProgress& progress) {
+        // Where the labels' template prints (a thermal label on its label
+        // printer), in the printer's own language and calibration, as the
+        // first print had.
+        const QString printer = chosen.isEmpty() ? FWorkspace.ReprintPrinter(source) : chosen;
+        QStringList how{FWorkspace.PrinterLanguageText(printer), PrintChoicesText(choices)};
+        how.removeAll(QString());
+        return TReprintOutput{FWorkspace.PrintOnPrinter(report, printer, choices, progress),
+                              {QStringLiteral("printer"), printer, how.join(QStringLiteral(", "))},
+                              _("Тавки отправлены на принтер %s", {printer})};
+    });
 }
 
 bool TJournalWindow::ExportPdfTo(const QString& path)
 {
-    if (!Reprint(
-            _("Экспорт в PDF"),
-            [&](const layout::TPreparedReport& report, const layout::TProgress& progress) {
-                return layout::ExportPdf(report, path, QStringLiteral("labels"), progress);
-            },
-            {QStringLiteral("pdf"), QFileInfo(path).absoluteFilePath(), QString()}, _("Записан файл %s", {path})))
+    if (!Reprint(_("Экспорт в PDF"), [&](const layout::TPreparedReport& report, const TTavkaWorkspace::TJournalRunSource&,
+                                         const layout::TProgress& progress) {
+            return TReprintOutput{layout::ExportPdf(report, path, QStringLiteral("labels"), progress),
+                                  {QStringLiteral("pdf"), QFileInfo(path).absoluteFilePath(), QString()},
+                                  _("Записан файл %s", {path})};
+        }))
         return false;
     FLastFolder = QFileInfo(path).absolutePath();
     return true;

@@ -42,7 +42,8 @@ public:
     std::vector<qint64> SelectedLabels() const;
     void SelectLabels(const std::vector<qint64>& ids);
 
-    // The selected labels printed again; false when nothing went out
+    // The selected labels printed again, on the printer named or, with
+    // none, the printer of their template; false when nothing went out
     // (said in the window).
     bool PrintTo(const QString& printer, const layout::TPrintChoices& choices);
     bool ExportPdfTo(const QString& path);
@@ -58,9 +59,15 @@ private:
     void ShowAgain();
     // The selected labels prepared again and given to the output under a
     // progress box; what went out is journaled and said in the status.
+    struct TReprintOutput
+    {
+        layout::TOutputResult Result;
+        TTavkaWorkspace::TJournalOutput Journal;
+        QString Done;
+    };
     bool Reprint(const QString& title,
-                 const std::function<layout::TOutputResult(const layout::TPreparedReport&, const layout::TProgress&)>& output,
-                 const TTavkaWorkspace::TJournalOutput& journal, const QString& done);
+                 const std::function<TReprintOutput(const layout::TPreparedReport&, const TTavkaWorkspace::TJournalRunSource&,
+                                                    const layout::TProgress&)>& output);
 
     TTavkaWorkspace& FWorkspace;
     QLineEdit* FSearch = nullptr;
