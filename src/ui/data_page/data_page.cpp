@@ -3,13 +3,13 @@
 #include "data_page.h"
 
 #include "error_group_model.h"
+#include "ui/common/page_host.h"
 #include "ui/dialogs/calc_params_dialog.h"
 #include "ui/dialogs/complex_params_dialog.h"
 #include "ui/dialogs/constant_params_dialog.h"
 #include "ui/dialogs/csv_export_dialog.h"
 #include "ui/dialogs/message_service.h"
 #include "ui/dialogs/universal_selector.h"
-#include "ui/main_window/main_window.h"
 #include "domain/files/localization.h"
 #include "domain/params/param_list.h"
 #include "domain/table/data_table.h"
@@ -125,10 +125,10 @@ QString InputName(QWidget* parent, const QString& current, bool& ok)
 
 } // namespace
 
-TDataPage::TDataPage(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget* parent)
+TDataPage::TDataPage(TTavkaWorkspace& workspace, TPageHost& host, QWidget* parent)
     : QWidget(parent)
     , FWorkspace(workspace)
-    , FWindow(window)
+    , FHost(host)
 {
     setObjectName(QStringLiteral("tshData"));
     auto* layout = new QHBoxLayout(this);
@@ -205,7 +205,7 @@ void TDataPage::BuildToolbar()
     FToolbar->setObjectName(QStringLiteral("tbData"));
     FToolbar->setAccessibleName(_("Панель данных"));
     FToolbar->setIconSize(QSize(16, 16));
-    auto action = [this](const char* name) { return FWindow.Action(QString::fromLatin1(name)); };
+    auto action = [this](const char* name) { return FHost.Action(QString::fromLatin1(name)); };
     auto withText = [this](QAction* item, QStyle::StandardPixmap icon) {
         item->setIcon(style()->standardIcon(icon));
         FToolbar->addAction(item);
@@ -291,7 +291,7 @@ void TDataPage::BuildGrid()
 
 void TDataPage::ConnectActions()
 {
-    auto action = [this](const char* name) { return FWindow.Action(QString::fromLatin1(name)); };
+    auto action = [this](const char* name) { return FHost.Action(QString::fromLatin1(name)); };
     // Record actions and their shortcuts (Ctrl+C, Ctrl+V) belong to this
     // window: they act only while it has the focus.
     for (const char* name : {"ActionNewRecord", "ActionCopyRecord", "ActionPasteRecord", "ActionDeleteRecord"}) {
@@ -331,7 +331,7 @@ void TDataPage::ConnectActions()
     TTavkaWorkspace& workspace = FWorkspace;
     TDataTable& table = workspace.Table();
     auto on = [this](QAction* item, std::function<void()> handler) {
-        connect(item, &QAction::triggered, this, [this, handler] { FWindow.Guarded(handler); });
+        connect(item, &QAction::triggered, this, [this, handler] { FHost.Guarded(handler); });
     };
     on(action("ActionNewRecord"), [this, &workspace] {
         const int record = workspace.NewRecord();
@@ -378,8 +378,8 @@ void TDataPage::ConnectActions()
             workspace.ApplyConstantParams(text);
     });
 
-    connect(FParams->selectionModel(), &QItemSelectionModel::currentChanged, &FWindow, &TfrmMainTavka::RefreshAction);
-    connect(FParams, &QListView::clicked, &FWindow, &TfrmMainTavka::RefreshAction);
+    connect(FParams->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FHost.RefreshAction(); });
+    connect(FParams, &QListView::clicked, this, [this] { FHost.RefreshAction(); });
     connect(FParams, &QListView::doubleClicked, this, &TDataPage::PanelDoubleClicked);
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         FWorkspace.SetFocusedRecord(FocusedRecord());
@@ -557,7 +557,7 @@ void TDataPage::ApplyGrouping()
 
 void TDataPage::ApplyEditMode(bool on)
 {
-    FWindow.Action(QStringLiteral("ActionEditData"))->setChecked(on);
+    FHost.Action(QStringLiteral("ActionEditData"))->setChecked(on);
     FGrid->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     // While editing, Tab moves to the next column's cell.
     FGrid->setTabKeyNavigation(on);
@@ -572,13 +572,13 @@ bool TDataPage::eventFilter(QObject* watched, QEvent* event)
         // While a cell is edited its editor has the keys, not the grid.
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-            QAction* remove = FWindow.Action(QStringLiteral("ActionDeleteRecord"));
+            QAction* remove = FHost.Action(QStringLiteral("ActionDeleteRecord"));
             if (remove->isEnabled())
                 remove->trigger();
             return true;
         }
         if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
-            QAction* add = FWindow.Action(QStringLiteral("ActionNewRecord"));
+            QAction* add = FHost.Action(QStringLiteral("ActionNewRecord"));
             if (add->isEnabled())
                 add->trigger();
             return true;
@@ -615,7 +615,7 @@ void TDataPage::ShowColumnMenu(const QPoint& globalPos, int column)
             copies->setChecked(own ? !table.CopiesSource() : table.CopiesSource() == dataColumn);
             const QString name = own ? QString() : dataColumn->Caption;
             connect(copies, &QAction::triggered, this, [this, name](bool on) {
-                FWindow.Guarded([this, name, on] { FWorkspace.SetCopiesColumn(on ? name : QString(), true); });
+                FHost.Guarded([this, name, on] { FWorkspace.SetCopiesColumn(on ? name : QString(), true); });
             });
             menu.addSeparator();
         }

@@ -12,8 +12,8 @@
 #include "page_setup_dialog.h"
 #include "parameter_panel.h"
 #include "ruler.h"
+#include "ui/common/page_host.h"
 #include "ui/dialogs/message_service.h"
-#include "ui/main_window/main_window.h"
 #include "domain/files/localization.h"
 #include "domain/files/program_options.h"
 #include "domain/print/print_queue.h"
@@ -67,10 +67,10 @@ QIcon GlyphIcon(const QString& glyph, bool bold = false, bool italic = false, bo
 
 } // namespace
 
-TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget* parent)
+TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TPageHost& host, QWidget* parent)
     : QWidget(parent)
     , FWorkspace(workspace)
-    , FWindow(window)
+    , FHost(host)
 {
     setObjectName(QStringLiteral("tshTavka"));
     FDocument = std::make_unique<TDesignerDocument>([&workspace]() -> TLayoutReport& { return workspace.Shablon(); });
@@ -236,7 +236,7 @@ void TDesignerWindow::BuildActions()
         // The designer's shortcuts act while the label window has the focus.
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         const auto handler = spec.Handler;
-        connect(action, &QAction::triggered, this, [this, handler] { FWindow.Guarded(handler); });
+        connect(action, &QAction::triggered, this, [this, handler] { FHost.Guarded(handler); });
         addAction(action);
     }
     QAction* undo = FUndo->createUndoAction(this, _("Отменить"));
@@ -286,13 +286,13 @@ void TDesignerWindow::BuildToolbars(QWidget* dock)
     // Standard: the window's template actions, undo, clipboard, the insert
     // tools, grid step and zoom.
     FStandardBar = toolbar(QStringLiteral("StandardToolbar"), _("Стандартная"));
-    QAction* newAction = FWindow.Action(QStringLiteral("ActionNewShablon"));
+    QAction* newAction = FHost.Action(QStringLiteral("ActionNewShablon"));
     newAction->setIcon(icon(QStyle::SP_FileIcon));
-    QAction* openAction = FWindow.Action(QStringLiteral("ActionOpenShablon"));
+    QAction* openAction = FHost.Action(QStringLiteral("ActionOpenShablon"));
     openAction->setIcon(icon(QStyle::SP_DialogOpenButton));
-    QAction* saveAction = FWindow.Action(QStringLiteral("ActionSaveShablon"));
+    QAction* saveAction = FHost.Action(QStringLiteral("ActionSaveShablon"));
     saveAction->setIcon(icon(QStyle::SP_DialogSaveButton));
-    QAction* previewAction = FWindow.Action(QStringLiteral("ActionShowPreview"));
+    QAction* previewAction = FHost.Action(QStringLiteral("ActionShowPreview"));
     previewAction->setIcon(icon(QStyle::SP_FileDialogContentsView));
     FStandardBar->addActions({newAction, openAction, saveAction, previewAction});
     FStandardBar->addSeparator();
@@ -672,7 +672,7 @@ void TDesignerWindow::EditPage()
         before.LabelWidthMm = label->PaperWidth;
         before.LabelHeightMm = label->PaperHeight;
     }
-    const std::optional<TPageSetupState> after = TfrmPageSetup::EdipPage(FWorkspace, &FWindow, written);
+    const std::optional<TPageSetupState> after = TfrmPageSetup::EdipPage(FWorkspace, window(), written);
     if (after)
         FUndo->push(new TPageSetupCommand(_("Параметры страницы"), before, *after,
                                           [this](const TPageSetupState& state, bool first, bool undo) {
