@@ -15,7 +15,7 @@ class QToolButton;
 class QTreeView;
 class TDataColumn;
 class TErrorGroupModel;
-class TfrmMainTavka;
+class TPageHost;
 class TTavkaWorkspace;
 
 // The data window ("Данные"): the parameter panel on the left, the data
@@ -27,7 +27,7 @@ class TDataPage : public QWidget
     Q_OBJECT
 
 public:
-    TDataPage(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget* parent = nullptr);
+    TDataPage(TTavkaWorkspace& workspace, TPageHost& host, QWidget* parent = nullptr);
 
     QTreeView* Grid() const { return FGrid; }
     QListView* ParamsList() const { return FParams; }
@@ -69,7 +69,7 @@ private:
     void PanelDoubleClicked();
 
     TTavkaWorkspace& FWorkspace;
-    TfrmMainTavka& FWindow;
+    TPageHost& FHost;
     TErrorGroupModel* FRows = nullptr;
     QListView* FParams = nullptr;
     QLabel* FCountParams = nullptr;

@@ -17,8 +17,8 @@ class QToolBar;
 class QUndoStack;
 class TDesignerDocument;
 class TDesignerScene;
-class TfrmMainTavka;
 class TObjectInspector;
+class TPageHost;
 class TOprionProgram;
 class TParameterPanel;
 struct TPageSetupState;
@@ -39,7 +39,7 @@ class TDesignerWindow : public QWidget
     Q_OBJECT
 
 public:
-    TDesignerWindow(TTavkaWorkspace& workspace, TfrmMainTavka& window, QWidget* parent = nullptr);
+    TDesignerWindow(TTavkaWorkspace& workspace, TPageHost& host, QWidget* parent = nullptr);
     ~TDesignerWindow() override;
 
     TDesignerScene& Scene() const { return *FScene; }
@@ -125,7 +125,7 @@ private:
     std::vector<layout::TLayoutObject*> SelectedObjects() const;
 
     TTavkaWorkspace& FWorkspace;
-    TfrmMainTavka& FWindow;
+    TPageHost& FHost;
     std::unique_ptr<TDesignerDocument> FDocument;
     TDesignerScene* FScene = nullptr;
     QUndoStack* FUndo = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/page_host.h"
 #include "workspace/tavka_workspace.h"
 #include "workspace/user_interface.h"
 
@@ -22,7 +23,7 @@ class TDesignerWindow;
 // window ("Данные"), carries the menus and actions, answers every message
 // and question of the workspace with the program's dialogs, and runs the
 // command texts of hosts and second starts.
-class TfrmMainTavka : public QMainWindow, public TUserInterface
+class TfrmMainTavka : public QMainWindow, public TUserInterface, public TPageHost
 {
     Q_OBJECT
 
@@ -57,7 +58,7 @@ public:
     void ShowWorkWindow(TWorkWindow window);
     TWorkWindow CurrentWorkWindow() const;
     // Enabling of the data actions after every change of the table.
-    void RefreshAction();
+    void RefreshAction() override;
     void SetEmbeddedMode(bool embedded);
 
     // TUserInterface
@@ -75,9 +76,9 @@ public:
     bool ChooseTextFormat(const QString& fileName, const QByteArray& bytes, TCsvFormat& format) override;
 
     // Runs an action of the person through the workspace's one error guard.
-    bool Guarded(const std::function<void()>& action);
+    bool Guarded(const std::function<void()>& action) override;
 
-    QAction* Action(const QString& name) const;
+    QAction* Action(const QString& name) const override;
     QToolBar* MainToolbar() const { return FMainToolbar; }
 
 protected:
