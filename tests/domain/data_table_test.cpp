@@ -271,8 +271,9 @@ TEST(DataTableCopies, ACountIsAWholeNumberFromZero)
     for (const TCase& c : cases) {
         int copies = -1;
         EXPECT_EQ(TDataTable::ParseCopies(QString::fromUtf8(c.Text), copies), c.Valid) << c.Text;
-        if (c.Valid)
+        if (c.Valid) {
             EXPECT_EQ(copies, c.Copies) << c.Text;
+        }
     }
 }
 

@@ -52,7 +52,8 @@ void ActivateTopWindow()
     if (!top)
         return;
     top->activateWindow();
-    QTest::qWaitFor([] { return Focused() != nullptr; }, 5000);
+    // A window manager may keep the focus away; the steps that follow say so.
+    (void)QTest::qWaitFor([] { return Focused() != nullptr; }, 5000);
 }
 
 // A key pressed where the focus is (in an open popup when there is one).

@@ -122,9 +122,10 @@ TEST_F(TableEditsTest, UnsavedEditsAreAskedAboutBeforeAnotherFileLoads)
         Table().View().SetRecordFilter({});
         EXPECT_EQ(Parts(), c.Loaded ? QStringList({"Фасад"}) : QStringList({"Полка", "Дно"})) << c.Current << c.Answer;
         EXPECT_EQ(Table().Modified(), !c.Loaded) << c.Current << c.Answer;
-        if (c.SaveName && *c.SaveName)
+        if (c.SaveName && *c.SaveName) {
             EXPECT_EQ(ReadTestFile(Path(QStringLiteral("saved.tav"))),
                       QByteArray("\xEF\xBB\xBF") + "Деталь\tTAVCopies\t\r\nПолка\t1\t\r\nДно\t1\t\r\n");
+        }
     }
 }
 
