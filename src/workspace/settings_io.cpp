@@ -7,7 +7,9 @@
 
 #include "user_interface.h"
 #include "domain/common/atomic_file.h"
+#include "domain/files/label_printer_settings.h"
 #include "domain/files/localization.h"
+#include "domain/files/printer_calibration.h"
 #include "domain/files/program_options.h"
 #include "domain/files/xml_values.h"
 #include "domain/params/complex_param.h"
@@ -114,12 +116,25 @@ bool TTavkaWorkspace::SaveParamTavka(const QString& fileName)
 bool TTavkaWorkspace::SaveLabelPrinterSetup(const QString& printer, const layout::TLabelPrinterSetup& setup)
 {
     SetLabelPrinterSetup(printer, setup);
+    const TLabelPrinterSettings settings{printer.trimmed(), LabelPrinterSetup(printer)};
+    return UpdateSettingsFile([&settings](pugi::xml_node& designParam) { ReplaceLabelPrinter(designParam, settings); });
+}
+
+bool TTavkaWorkspace::SavePrinterCalibration(const TPrinterCalibration& calibration)
+{
+    FOptionProgram->SetCalibration(calibration);
+    return UpdateSettingsFile(
+        [&calibration](pugi::xml_node& designParam) { ReplacePrinterCalibration(designParam, calibration); });
+}
+
+bool TTavkaWorkspace::UpdateSettingsFile(const std::function<void(pugi::xml_node& designParam)>& change)
+{
     const QString file = FOptionProgram->GetTavkaFileSettings();
     if (!QFileInfo::exists(file))
         return SaveParamTavka(file);
-    // The file as it is now, with only this printer's entry replaced: what
-    // another process wrote there stays, and the other options changed in
-    // this one are written at its end as before.
+    // The file as it is now, with only this entry replaced: what another
+    // process wrote there stays, and the other options changed in this one
+    // are written at its end as before.
     QByteArray bytes;
     QString error;
     pugi::xml_document document;
@@ -131,7 +146,7 @@ bool TTavkaWorkspace::SaveLabelPrinterSetup(const QString& printer, const layout
         pugi::xml_node design = root.child("DesignParam");
         if (!design)
             design = root.append_child("DesignParam");
-        ReplaceLabelPrinter(design, {printer.trimmed(), LabelPrinterSetup(printer)});
+        change(design);
         if (WriteFileAtomically(file, XmlDocumentBytes(document), &error))
             return true;
     }

@@ -21,6 +21,7 @@ class TDataTable;
 class TParamTag;
 class TCalcParam;
 class TComplexParam;
+struct TPrinterCalibration;
 namespace pugi { class xml_node; }
 namespace layout {
 struct TPrintCalibration;
@@ -320,6 +321,8 @@ public:
     // with it and it outlives a crash. Only this printer's entry of the
     // file changes. False when the file could not be written (said).
     bool SaveLabelPrinterSetup(const QString& printer, const layout::TLabelPrinterSetup& setup);
+    // The same for a printer's calibration the person confirmed.
+    bool SavePrinterCalibration(const TPrinterCalibration& calibration);
     // Prints on the printer as it is set up: in its own language with its
     // calibration as the label home, or through its driver.
     layout::TOutputResult PrintOnPrinter(const layout::TPreparedReport& report, const QString& printer,
@@ -445,6 +448,10 @@ signals:
     void FocusedRecordChanged(int record);
 
 private:
+    // The settings file as it is on disk, with the change made in its
+    // DesignParam, written whole; the whole settings when there is no file
+    // yet. False when it could not be written (said).
+    bool UpdateSettingsFile(const std::function<void(pugi::xml_node& designParam)>& change);
     // "Pictures" beside the loaded data file (empty without one).
     QString PictureFolder() const;
     void SetCaption(const QString& caption);

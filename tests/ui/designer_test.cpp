@@ -16,6 +16,7 @@
 #include "layout/part_sketch.h"
 #include "layout/print_layout.h"
 #include "layout/printer_service.h"
+#include "domain/files/printer_calibration.h"
 #include "domain/files/program_options.h"
 #include "domain/templates/label_stocks.h"
 #include "layout/report_output.h"
@@ -43,6 +44,8 @@
 #include <QUndoStack>
 
 #include <cups/cups.h>
+
+#include <algorithm>
 
 using namespace layout;
 
@@ -890,6 +893,16 @@ TEST_F(TDesignerTest, APrinterIsCalibratedFromThePageSetup)
     EXPECT_EQ(calibration->OffsetX, -1.5);
     EXPECT_EQ(calibration->OffsetY, -1);
     EXPECT_EQ(calibration->ScaleY, 101);
+    // Confirmed, it is in the settings file at once, for a host's batch run.
+    pugi::xml_document settings;
+    ASSERT_TRUE(settings.load_file(Workspace().OptionProgram().GetTavkaFileSettings().toLocal8Bit().constData()));
+    std::vector<TPrinterCalibration> stored;
+    ReadPrinterCalibrations(settings.document_element().child("DesignParam"), stored);
+    const auto pdf = std::find_if(stored.begin(), stored.end(),
+                                  [](const TPrinterCalibration& known) { return known.Name == QLatin1String("PDF"); });
+    ASSERT_NE(pdf, stored.end());
+    EXPECT_EQ(pdf->OffsetX, -1.5);
+    EXPECT_EQ(pdf->ScaleY, 101);
 }
 
 // The page setup takes a stock from the catalogue, found by typing, and

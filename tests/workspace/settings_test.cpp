@@ -308,8 +308,8 @@ TEST_F(SettingsTest, CalibrationValuesThatAreNoneOrBeyondTheLimitsAreRefusedInWo
     }
 }
 
-// A label printer's set-up the person confirms is in the settings file at
-// once, for a host's batch run and after a crash: only that printer's entry
+// A label printer's set-up or a calibration the person confirms is in the
+// settings file at once, for a host's batch run and after a crash: only that printer's entry
 // changes there, so what another process wrote into the file meanwhile
 // stays, and so do this process's other options, which wait for its end.
 TEST_F(SettingsTest, AConfirmedLabelPrinterSetupIsWrittenAtOnceBesideWhatTheFileHolds)
@@ -346,6 +346,9 @@ TEST_F(SettingsTest, AConfirmedLabelPrinterSetupIsWrittenAtOnceBesideWhatTheFile
         zebra.After = layout::TAfterLabel::Cut;
         zebra.CutEvery = 5;
         ASSERT_TRUE(running.SaveLabelPrinterSetup(QStringLiteral("Label-Raw"), zebra)) << c.Name;
+        // A calibration the person confirms goes the same way.
+        ASSERT_TRUE(running.SavePrinterCalibration({QStringLiteral("Label-Raw"), 0.5, 0, 100, 100})) << c.Name;
+        ASSERT_TRUE(running.SavePrinterCalibration({QStringLiteral("LABEL-RAW"), 1.5, -1, 100, 99})) << c.Name;
 
         TTavkaWorkspace fresh(ui);
         fresh.LoadParamTavka();
@@ -353,6 +356,11 @@ TEST_F(SettingsTest, AConfirmedLabelPrinterSetupIsWrittenAtOnceBesideWhatTheFile
         EXPECT_EQ(fresh.OptionProgram().FLabelPrinters.size(), c.FileThere ? 2u : 1u) << c.Name;
         EXPECT_EQ(fresh.LabelPrinterSetup(QStringLiteral("TSC")).SpeaksLanguage(), c.FileThere) << c.Name;
         EXPECT_EQ(fresh.OptionProgram().CalibrationOf(QStringLiteral("Office")) != nullptr, c.FileThere) << c.Name;
+        EXPECT_EQ(fresh.OptionProgram().FPrinterCalibrations.size(), c.FileThere ? 2u : 1u) << c.Name;
+        const TPrinterCalibration* calibrated = fresh.OptionProgram().CalibrationOf(QStringLiteral("Label-Raw"));
+        ASSERT_NE(calibrated, nullptr) << c.Name;
+        EXPECT_EQ(calibrated->OffsetX, 1.5) << c.Name;
+        EXPECT_EQ(calibrated->ScaleY, 99) << c.Name;
         EXPECT_EQ(fresh.Params().GetConstantParamAsText().contains(QStringLiteral("Цех=2")), c.FileThere) << c.Name;
         EXPECT_EQ(running.OptionProgram().FScaleIndex, 5) << c.Name;
     }

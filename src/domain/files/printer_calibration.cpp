@@ -61,17 +61,39 @@ void ReadPrinterCalibrations(const pugi::xml_node& designParam, std::vector<TPri
     }
 }
 
+namespace {
+
+void WritePrinter(pugi::xml_node& element, const TPrinterCalibration& calibration)
+{
+    pugi::xml_node printer = element.append_child("Printer");
+    WriteXmlText(printer, "Name", calibration.Name);
+    WriteXmlText(printer, "OffsetX", QString::number(calibration.OffsetX, 'g', 10));
+    WriteXmlText(printer, "OffsetY", QString::number(calibration.OffsetY, 'g', 10));
+    WriteXmlText(printer, "ScaleX", QString::number(calibration.ScaleX, 'g', 10));
+    WriteXmlText(printer, "ScaleY", QString::number(calibration.ScaleY, 'g', 10));
+}
+
+} // namespace
+
 void WritePrinterCalibrations(pugi::xml_node& designParam, const std::vector<TPrinterCalibration>& calibrations)
 {
     if (calibrations.empty())
         return;
     pugi::xml_node element = designParam.append_child("PrinterCalibration");
-    for (const TPrinterCalibration& calibration : calibrations) {
-        pugi::xml_node printer = element.append_child("Printer");
-        WriteXmlText(printer, "Name", calibration.Name);
-        WriteXmlText(printer, "OffsetX", QString::number(calibration.OffsetX, 'g', 10));
-        WriteXmlText(printer, "OffsetY", QString::number(calibration.OffsetY, 'g', 10));
-        WriteXmlText(printer, "ScaleX", QString::number(calibration.ScaleX, 'g', 10));
-        WriteXmlText(printer, "ScaleY", QString::number(calibration.ScaleY, 'g', 10));
+    for (const TPrinterCalibration& calibration : calibrations)
+        WritePrinter(element, calibration);
+}
+
+void ReplacePrinterCalibration(pugi::xml_node& designParam, const TPrinterCalibration& calibration)
+{
+    pugi::xml_node element = designParam.child("PrinterCalibration");
+    if (!element)
+        element = designParam.append_child("PrinterCalibration");
+    for (pugi::xml_node node = element.child("Printer"); node;) {
+        const pugi::xml_node next = node.next_sibling("Printer");
+        if (XmlText(node, "Name").compare(calibration.Name, Qt::CaseInsensitive) == 0)
+            element.remove_child(node);
+        node = next;
     }
+    WritePrinter(element, calibration);
 }

@@ -35,3 +35,6 @@ QString CalibrationRefusal(double offsetX, double offsetY, double scaleX, double
 void ReadPrinterCalibrations(const pugi::xml_node& designParam, std::vector<TPrinterCalibration>& calibrations,
                              QStringList* refused = nullptr);
 void WritePrinterCalibrations(pugi::xml_node& designParam, const std::vector<TPrinterCalibration>& calibrations);
+// One printer's calibration put in place of what the element holds for it
+// (the printer's name, letter case ignored); the others stay.
+void ReplacePrinterCalibration(pugi::xml_node& designParam, const TPrinterCalibration& calibration);

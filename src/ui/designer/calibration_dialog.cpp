@@ -255,6 +255,9 @@ void TCalibrationDialog::accept()
         return;
     }
     const layout::TPrintCalibration values = Calibration();
-    FWorkspace.OptionProgram().SetCalibration({Printer(), values.OffsetX, values.OffsetY, values.ScaleX, values.ScaleY});
+    // Written at once: a host's batch run prints with it, and it outlives a
+    // crash. A file that cannot be written is said; the calibration holds
+    // here all the same.
+    FWorkspace.SavePrinterCalibration({Printer(), values.OffsetX, values.OffsetY, values.ScaleX, values.ScaleY});
     QDialog::accept();
 }
