@@ -113,6 +113,32 @@ TEST_F(TJournalWindowTest, APartIsFoundByTypingAndPrintedAgainToPdf)
     EXPECT_TRUE(journal.findChild<QLabel*>(QStringLiteral("JournalShown"))->text().contains(QStringLiteral("нет")));
 }
 
+// Runs printed elsewhere while the window is open (another station, a
+// host's batch run) appear on F5, with the search still shown.
+TEST_F(TJournalWindowTest, RunsPrintedMeanwhileAppearOnRefresh)
+{
+    PrintExample();
+    TJournalWindow journal(Workspace(), Window.get());
+    journal.show();
+    auto* runs = journal.findChild<QTreeWidget*>(QStringLiteral("JournalRuns"));
+    ASSERT_EQ(runs->topLevelItemCount(), 1);
+    auto* search = journal.findChild<QLineEdit*>(QStringLiteral("JournalSearch"));
+    Type(search, QStringLiteral("З-103-12"));
+    QTest::keyClick(search, Qt::Key_Return);
+    const size_t found = journal.ShownLabels().size();
+    ASSERT_GT(found, 0u);
+
+    PrintExample();
+    EXPECT_EQ(runs->topLevelItemCount(), 1) << "not read yet";
+    auto* refresh = journal.findChild<QPushButton*>(QStringLiteral("JournalRefresh"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->shortcut(), QKeySequence(Qt::Key_F5));
+    refresh->click();
+    ASSERT_EQ(runs->topLevelItemCount(), 2);
+    EXPECT_EQ(search->text(), QStringLiteral("З-103-12"));
+    EXPECT_EQ(journal.ShownLabels().size(), 2 * found) << "the new run's labels are found too";
+}
+
 TEST_F(TJournalWindowTest, AJournalThatCannotBeReadIsSaidInTheWindow)
 {
     const QString file = Path(QStringLiteral("broken.sqlite"));

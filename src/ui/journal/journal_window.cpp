@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -136,6 +137,14 @@ TJournalWindow::TJournalWindow(TTavkaWorkspace& workspace, QWidget* parent)
     FPrintTo->setObjectName(QStringLiteral("JournalPrintTo"));
     FExportPdf = buttons->addButton(_("Экспорт в PDF"), QDialogButtonBox::ActionRole);
     FExportPdf->setObjectName(QStringLiteral("JournalExportPdf"));
+    // Other stations and host runs write into the journal while the
+    // window is open: F5 reads it again, the search and choice kept.
+    QPushButton* refresh = buttons->addButton(_("Обновить"), QDialogButtonBox::ResetRole);
+    refresh->setObjectName(QStringLiteral("JournalRefresh"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setToolTip(_("Прочитать журнал печати заново (F5): запуски других рабочих мест и программ"));
+    refresh->setAutoDefault(false);
+    connect(refresh, &QPushButton::clicked, this, &TJournalWindow::ShowAgain);
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setText(_("Закрыть"));
     close->setAutoDefault(false);
