@@ -1023,7 +1023,13 @@ TEST_F(TDesignerTest, TheStockFieldSelectsItsTextWhenItTakesTheFocus)
     ASSERT_TRUE(QTest::qWaitFor([field] { return field->lineEdit()->selectedText() == field->currentText(); }, 5000))
         << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
         << ", selected: " << field->lineEdit()->selectedText().toStdString();
-    QTest::keyClicks(field, QStringLiteral("3x8"));
+    // Typed key by key, the list of stocks found comes and goes: the field
+    // takes the focus back from it and keeps what was typed.
+    QTest::keyClicks(field, QStringLiteral("3x"));
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(field, &back);
+    QCoreApplication::sendPostedEvents();
+    QTest::keyClicks(field, QStringLiteral("8"));
     EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("3 × 8"));
     setup.reject();
 }

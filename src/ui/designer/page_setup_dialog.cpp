@@ -118,6 +118,7 @@ TfrmPageSetup::TfrmPageSetup(const TParamTavka& current, double labelWidthMm, do
     FStocks->installEventFilter(this);
     // The dialog opens on the stock: a person by keyboard types its name.
     FStocks->setFocus();
+    FStocks->lineEdit()->selectAll();
     auto* saveStock = new QPushButton(_("Сохранить как заготовку..."), stockBox);
     saveStock->setObjectName(QStringLiteral("btnSaveStock"));
     saveStock->setAutoDefault(false);
@@ -309,9 +310,16 @@ bool TfrmPageSetup::eventFilter(QObject* watched, QEvent* event)
     if (watched == FStocks) {
         // The stock's name is selected whenever the field takes the focus,
         // so that a name typed replaces it (after a click has placed the
-        // cursor, too).
-        if (event->type() == QEvent::FocusIn)
-            QTimer::singleShot(0, FStocks->lineEdit(), &QLineEdit::selectAll);
+        // cursor, too); a name being typed is not: the focus comes back
+        // from the list of stocks found while typing, and the next key
+        // would drop what was typed.
+        if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, FStocks, [this] {
+                const int current = FStocks->currentIndex();
+                if (current >= 0 && FStocks->lineEdit()->text() == FStocks->itemText(current))
+                    FStocks->lineEdit()->selectAll();
+            });
+        }
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress)
