@@ -42,6 +42,17 @@ bool TTavkaWorkspace::SetCopiesColumn(const QString& name, bool remember)
     TDataColumn* column = nullptr;
     if (!name.isEmpty()) {
         column = DataColumnOf(*FParams, name);
+        // Letter case aside, as the common names are found, when only one
+        // column answers to it.
+        if (!column) {
+            QStringList same;
+            for (const QString& known : DataColumnNames()) {
+                if (known.compare(name, Qt::CaseInsensitive) == 0)
+                    same.append(known);
+            }
+            if (same.size() == 1)
+                column = DataColumnOf(*FParams, same.front());
+        }
         if (!column)
             return false;
     }

@@ -246,8 +246,9 @@ TEST_F(CommandsTest, SilentPrintAllThenClose)
 }
 
 // "/COPIES_COLUMN=" names the data column the copies come from for this
-// run, empty for none; a column the data lack refuses the call and
-// nothing prints. A host's choice is not remembered as the person's.
+// run, empty for none, letter case aside; a column the data lack refuses
+// the call and nothing prints. A host's choice is not remembered as the
+// person's.
 TEST_F(CommandsTest, CopiesColumnOfAHost)
 {
     const QString data = Path(QStringLiteral("copies.tav"));
@@ -263,6 +264,7 @@ TEST_F(CommandsTest, CopiesColumnOfAHost)
         {"", "Кол-во", false, 4},
         {"/COPIES_COLUMN=Шт", "Шт", false, 3},
         {"/COPIES_COLUMN=\"Шт\"", "Шт", false, 3},
+        {"/COPIES_COLUMN=кол-во", "Кол-во", false, 4}, // letter case as the common names
         {"/COPIES_COLUMN=", "", false, 2},
         {"/COPIES_COLUMN=Нет такого", "Кол-во", true, 0},
     };
