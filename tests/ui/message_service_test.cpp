@@ -34,9 +34,12 @@ TEST_F(TMessageTest, ButtonsReadInOrderAndTheDefaultFollowsTheRule)
         QString defaultCaption;
         Answer([&](QWidget* dialog) {
             for (QPushButton* button : ButtonsLeftToRight(dialog)) {
-                captions.append(button->text());
+                // Each caption with a letter of its own for Alt.
+                const QString caption = QString(button->text()).remove(u'&');
+                captions.append(caption);
+                EXPECT_EQ(button->text().count(u'&'), 1) << button->text().toStdString();
                 if (button->isDefault())
-                    defaultCaption = button->text();
+                    defaultCaption = caption;
             }
             Press(dialog, c.Press);
         });
@@ -62,6 +65,26 @@ TEST_F(TMessageTest, EnterPressesTheFocusedButton)
         EXPECT_EQ(TDialogs::MsgDlgYesNo(QStringLiteral("Вы действительно хотите удалить выделенные записи?")), c.Result)
             << c.Tabs << " Tab";
     }
+}
+
+// By keyboard: Tab goes left to right from the default answer, and Alt
+// with a caption's underlined letter answers with it.
+TEST_F(TMessageTest, TabGoesLeftToRightAndAltAnswers)
+{
+    QStringList order;
+    Answer([&order](QWidget* dialog) {
+        for (int i = 0; i < 3; ++i) {
+            order.append(QString(static_cast<QPushButton*>(QApplication::focusWidget())->text()).remove(u'&'));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QPushButton* no = dialog->findChild<QPushButton*>(QStringLiteral("TaskDialogButton7"));
+        ASSERT_NE(no, nullptr);
+        EXPECT_EQ(no->shortcut(), QKeySequence::mnemonic(no->text()));
+        EXPECT_FALSE(no->shortcut().isEmpty());
+        no->animateClick();
+    });
+    EXPECT_EQ(TDialogs::MessageDlg(QStringLiteral("?"), mtConfirmation, {mbYes, mbNo, mbCancel}), 7);
+    EXPECT_EQ(order, QStringList({QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
 }
 
 TEST_F(TMessageTest, EscapeAndTheCloseBoxAnswerTwo)

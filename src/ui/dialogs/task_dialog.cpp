@@ -160,6 +160,28 @@ private:
         }
         const int panelHeight = bottom + kGap;
 
+        // Left to right on screen: Tab goes that way, and each caption gets
+        // a letter of its own for Alt ("&Да", "&Нет", "&Отмена").
+        std::vector<QPushButton*> shown;
+        for (auto it = FButtons.rbegin(); it != FButtons.rend(); ++it)
+            shown.push_back(it->second);
+        QString taken;
+        for (QPushButton* button : shown) {
+            const QString caption = button->text();
+            if (caption.contains(u'&'))
+                continue;
+            for (qsizetype i = 0; i < caption.size(); ++i) {
+                const QChar letter = caption[i].toLower();
+                if (letter.isLetterOrNumber() && !taken.contains(letter)) {
+                    taken += letter;
+                    button->setText(caption.left(i) + u'&' + caption.mid(i));
+                    break;
+                }
+            }
+        }
+        for (size_t i = 1; i < shown.size(); ++i)
+            QWidget::setTabOrder(shown[i - 1], shown[i]);
+
         QPushButton* defaultButton = nullptr;
         for (auto& [id, button] : FButtons) {
             if (id == FConfig.DefaultButton)
