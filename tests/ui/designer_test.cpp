@@ -23,6 +23,7 @@
 #include "layout/test_sheet.h"
 #include "layout/units.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -41,6 +42,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTreeWidgetItemIterator>
 #include <QUndoStack>
 
 #include <cups/cups.h>
@@ -1101,6 +1103,31 @@ TEST_F(TDesignerTest, TabGoesFromTheCanvasToTheInspectorAndTheParameterList)
         << "the focus is on " << first->objectName().toStdString();
     QTest::keyClick(first, Qt::Key_Tab);
     EXPECT_TRUE(focused() != first && inspector.Tree()->isAncestorOf(focused()));
+
+    // A value typed and confirmed with Enter keeps the focus on its row
+    // (the rows are made anew), so the next Tab goes on from there.
+    const auto rowOf = [&inspector](const QWidget* widget) {
+        for (QTreeWidgetItemIterator it(inspector.Tree()); widget && *it; ++it) {
+            const QWidget* editor = inspector.Tree()->itemWidget(*it, 1);
+            if (editor && (editor == widget || editor->isAncestorOf(widget)))
+                return (*it)->data(0, Qt::UserRole).toString();
+        }
+        return QString();
+    };
+    QAbstractSpinBox* left = nullptr;
+    for (QTreeWidgetItemIterator it(inspector.Tree()); *it && !left; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toString() == QLatin1String("Left"))
+            left = qobject_cast<QAbstractSpinBox*>(inspector.Tree()->itemWidget(*it, 1));
+    }
+    ASSERT_NE(left, nullptr);
+    left->setFocus(Qt::TabFocusReason);
+    const QString row = rowOf(focused());
+    ASSERT_EQ(row, QStringLiteral("Left"));
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("11"));
+    QTest::keyClick(left, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(rowOf(focused()), row) << "the focus is on " << (focused() ? focused()->objectName().toStdString() : "nothing");
 
     // Ctrl+Tab: one object after another, the focus kept.
     view.setFocus();

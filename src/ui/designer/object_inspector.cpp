@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -205,6 +206,27 @@ void TObjectInspector::Commit(const QString& attribute, const QString& value, co
 }
 
 void TObjectInspector::Refresh()
+{
+    // The rows are made anew: a value typed and confirmed with Enter keeps
+    // the focus on its row's new editor, where the next Tab goes on from.
+    QString focused;
+    const QWidget* focus = QApplication::focusWidget();
+    for (QTreeWidgetItemIterator it(FTree); focus && *it && focused.isEmpty(); ++it) {
+        const QWidget* editor = FTree->itemWidget(*it, 1);
+        if (editor && (editor == focus || editor->isAncestorOf(focus)))
+            focused = (*it)->data(0, Qt::UserRole).toString();
+    }
+    FillRows();
+    for (QTreeWidgetItemIterator it(FTree); !focused.isEmpty() && *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toString() == focused) {
+            if (QWidget* editor = FTree->itemWidget(*it, 1))
+                editor->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+void TObjectInspector::FillRows()
 {
     FFilling = true;
     // The object list: every object of the page, hidden ones too.

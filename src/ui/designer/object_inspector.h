@@ -32,6 +32,7 @@ public:
     QWidget* EditorOf(const QString& attribute) const;
 
 private:
+    void FillRows();
     void Commit(const QString& attribute, const QString& value, const QString& caption);
     void ShowLabel();
     void MeasureCaptions();
