@@ -163,8 +163,14 @@ bool TTavkaWorkspace::MayDropTableEdits()
         // Only the program's own kind of file is written over: a
         // spreadsheet, a CSV or a text file of another program is not.
         QString path = FDataFile;
-        if (path.isEmpty() || QFileInfo(path).suffix().compare(QLatin1String("tav"), Qt::CaseInsensitive) != 0)
-            path = FUI.SaveFileName(GetParamByType(tfData));
+        if (path.isEmpty() || QFileInfo(path).suffix().compare(QLatin1String("tav"), Qt::CaseInsensitive) != 0) {
+            // Proposed: a label data file beside the one the data came from.
+            TFileDialogRequest request = GetParamByType(tfData);
+            if (!path.isEmpty())
+                request.ProposedFile = QFileInfo(path).absolutePath() + u'/' + QFileInfo(path).completeBaseName() +
+                                       QStringLiteral(".tav");
+            path = FUI.SaveFileName(request);
+        }
         return !path.isEmpty() && SaveAllRecords(path);
     }
     case TUserInterface::ynNo:

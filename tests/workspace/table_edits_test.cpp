@@ -118,6 +118,11 @@ TEST_F(TableEditsTest, UnsavedEditsAreAskedAboutBeforeAnotherFileLoads)
         EXPECT_EQ(Workspace->ReloadDataFile(other), c.Loaded) << c.Current << c.Answer;
         EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::Question), QStringList({"Данные изменены. Сохранить в файл?"}));
         EXPECT_EQ(UI.Texts(TScriptedUserInterface::TMessage::SaveFile).size(), c.SaveName ? 1 : 0) << c.Current << c.Answer;
+        // The name proposed: a label data file beside the one read.
+        if (c.SaveName) {
+            EXPECT_EQ(UI.ProposedFiles.value(UI.ProposedFiles.size() - 1), Path(QStringLiteral("current.tav")))
+                << c.Current << c.Answer;
+        }
         EXPECT_EQ(ReadTestFile(current), QByteArray("\xEF\xBB\xBF") + c.Written) << c.Current << c.Answer;
         Table().View().SetRecordFilter({});
         EXPECT_EQ(Parts(), c.Loaded ? QStringList({"Фасад"}) : QStringList({"Полка", "Дно"})) << c.Current << c.Answer;
