@@ -240,6 +240,31 @@ TEST_F(TDesignerTest, ADroppedParameterBecomesTwoTextsAndIsStruckOut)
     EXPECT_GT(value->Left, MmToUnits(25) - 0.01) << "the caption sits to its left, on the label";
 }
 
+// By keyboard: Enter in the parameter list puts the parameter on the label,
+// below what is there, selected, with the canvas taking the focus.
+TEST_F(TDesignerTest, EnterInTheParameterListPutsTheParameterOnTheLabel)
+{
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    LoadExample();
+    Designer->Scene().SelectNames({});
+    const TReportPage* page = Workspace().Shablon().FirstReportPage();
+    const int before = static_cast<int>(page->Children().size());
+    TParameterPanel& list = Designer->ParamsPanel();
+    const QList<QListWidgetItem*> found = list.findItems(QStringLiteral("Материал"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list.setCurrentItem(found.front());
+    list.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&list] { return QApplication::focusWidget() == &list; }, 5000));
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(static_cast<int>(page->Children().size()), before + 2);
+    const auto* value = static_cast<TMemoView*>(Object(Designer->Scene().SelectedNames().value(0)));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Text, QStringLiteral("[Материал]"));
+    EXPECT_LE(value->Top + value->Height, page->Height + 0.01) << "on the label";
+    EXPECT_EQ(QApplication::focusWidget(), &Designer->View());
+}
+
 TEST_F(TDesignerTest, UnsavedChangesAreAskedAboutBeforeAnotherTemplate)
 {
     Designer->InsertObject(TInsertTool::Shape, QRectF(10, 10, 40, 40));

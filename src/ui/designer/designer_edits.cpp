@@ -157,6 +157,21 @@ void TDesignerWindow::InsertObject(TInsertTool tool, const QRectF& requested)
     FScene->SelectNames({name});
 }
 
+void TDesignerWindow::InsertParameterBelow(const QString& name)
+{
+    const TReportPage* page = FDocument->Page();
+    if (!page)
+        return;
+    double bottom = 0;
+    page->ForEach([page, &bottom](const TLayoutObject& object) {
+        if (&object != page && object.IsView())
+            bottom = std::max(bottom, object.AbsolutePosition().y() - page->AbsolutePosition().y() + object.Height);
+    });
+    const double height = MmToUnits(5);
+    InsertParameter(name, QPointF(0, bottom + height <= page->Height ? bottom : 0));
+    FView->setFocus(Qt::OtherFocusReason);
+}
+
 void TDesignerWindow::InsertParameter(const QString& name, const QPointF& at)
 {
     // Two texts side by side: the name, and its value (selected). They stay

@@ -31,6 +31,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -144,6 +145,16 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TPageHost& host, QW
         }
     });
     connect(FParams, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { SelectByParameterName(item->text()); });
+    // By keyboard, Enter puts the current parameter on the label, below
+    // what is there, and the arrows then move it on the canvas.
+    FParams->setToolTip(_("Перетащите параметр на тавку или нажмите Enter"));
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        connect(new QShortcut(QKeySequence(key), FParams, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
+                [this] {
+                    if (const QListWidgetItem* item = FParams->currentItem())
+                        InsertParameterBelow(item->text());
+                });
+    }
 
     connect(&workspace, &TTavkaWorkspace::DesignerReloadRequested, this, &TDesignerWindow::ReloadFromWorkspace);
     // The inspector names the template's file: a save under a name shows it.

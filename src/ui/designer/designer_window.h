@@ -87,6 +87,9 @@ public:
     // ---- edits (each one undoable) -------------------------------------------
     void InsertObject(TInsertTool tool, const QRectF& rect);
     void InsertParameter(const QString& name, const QPointF& at);
+    // The same below the objects on the label (at its top when there is
+    // no room left), the canvas taking the focus.
+    void InsertParameterBelow(const QString& name);
     void DeleteSelection();
     void CopySelection();
     void CutSelection();
