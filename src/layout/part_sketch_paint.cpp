@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace layout {
@@ -19,6 +20,7 @@ constexpr double kShortestSide = 0.12; // of the long one, whatever the part
 constexpr double kHairlineMm = 0.15;
 constexpr double kMediumMm = 0.4;
 constexpr double kHeavyMm = 0.8;
+constexpr double kBreakMarkMm = 2.5;
 
 QPen EdgePen(TEdgeWeight weight)
 {
@@ -159,9 +161,114 @@ struct TSketchPlan
     bool Valid = false;
     bool LengthLonger = true;
     bool Broken = false;
-    bool LengthShown = false; // the size's text has room inside the outline
-    bool WidthShown = false;
+    // Where each size's text goes (unturned for the length, turned for the
+    // width); empty when it has no room anywhere in the box.
+    QRectF LengthBox;
+    QRectF WidthBox;
 };
+
+// The centre of an edge's designation: L1, L2, W1, W2 as drawn (top,
+// bottom, left, right).
+QPointF CodeCentre(const TSketchPlan& plan, int side)
+{
+    const QRectF& outline = plan.Outline;
+    const double away = plan.LineRoom + plan.TextRoom / 2;
+    switch (side) {
+    case 0:
+        return {outline.center().x(), outline.top() - away};
+    case 1:
+        return {outline.center().x(), outline.bottom() + away};
+    case 2:
+        return {outline.left() - away, outline.center().y()};
+    default:
+        return {outline.right() + away, outline.center().y()};
+    }
+}
+
+// The drawn sides' edges, top, bottom, left, right.
+std::array<const TSketchEdge*, 4> SideEdges(const TPartSketchView& sketch, const TSketchData& data)
+{
+    return {&data.L1, &data.L2, sketch.Mirror ? &data.W2 : &data.W1, sketch.Mirror ? &data.W1 : &data.W2};
+}
+
+bool CodeDrawn(const TPartSketchView& sketch, const TSketchEdge& edge)
+{
+    return sketch.ShowCodes && edge.Weight != TEdgeWeight::None && !edge.Code.isEmpty();
+}
+
+QRectF BoxAround(const QPointF& centre, const QSizeF& size)
+{
+    return QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+}
+
+// The sizes go where their text has room in the sketch's box: inside the
+// outline along the top and the left side as long as the part is large
+// enough, else beside it (past the edge's designation), clear of the
+// designations, the break marks and each other. A thin strip drawn to
+// scale still has its sizes above or beside it.
+void PlaceSizes(TSketchPlan& plan, const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context)
+{
+    const QRectF& outline = plan.Outline;
+    const double lineRoom = plan.LineRoom;
+    const double textRoom = plan.TextRoom;
+    const QRectF inner = outline.adjusted(lineRoom, lineRoom, -lineRoom, -lineRoom);
+    const QRectF outer = outline.adjusted(-lineRoom, -lineRoom, lineRoom, lineRoom);
+    const auto sides = SideEdges(sketch, data);
+    bool coded[4];
+    QList<QRectF> taken;
+    for (int side = 0; side < 4; ++side) {
+        coded[side] = CodeDrawn(sketch, *sides[side]);
+        if (!coded[side])
+            continue;
+        const auto& line = LineOf(context, sides[side]->Code, sketch.Font);
+        const QSizeF size = side < 2 ? QSizeF(line.Widest, line.Height) : QSizeF(line.Height, line.Widest);
+        taken.append(BoxAround(CodeCentre(plan, side), size));
+    }
+    if (plan.Broken) {
+        const double mark = MmToUnits(kBreakMarkMm);
+        const QSizeF size(mark, mark);
+        if (plan.LengthLonger) {
+            taken.append(BoxAround(QPointF(outline.center().x(), outline.top()), size));
+            taken.append(BoxAround(QPointF(outline.center().x(), outline.bottom()), size));
+        } else {
+            taken.append(BoxAround(QPointF(outline.left(), outline.center().y()), size));
+            taken.append(BoxAround(QPointF(outline.right(), outline.center().y()), size));
+        }
+    }
+    auto clear = [&taken](const QRectF& box) {
+        return std::none_of(taken.begin(), taken.end(), [&box](const QRectF& other) { return other.intersects(box); });
+    };
+    // The first of the places that holds the text: inside the outline, or
+    // in the box and off the outline.
+    auto place = [&](const QSizeF& size, std::initializer_list<std::pair<QPointF, bool>> places) {
+        for (const auto& [centre, inside] : places) {
+            const QRectF box = BoxAround(centre, size);
+            const bool room = inside ? inner.contains(box) : plan.Rect.contains(box) && !outer.intersects(box);
+            if (room && clear(box)) {
+                taken.append(box);
+                return box;
+            }
+        }
+        return QRectF();
+    };
+    const double cx = outline.center().x();
+    const double cy = outline.center().y();
+    const double away = lineRoom + textRoom / 2;
+    if (!data.LengthText.isEmpty()) {
+        const auto& line = LineOf(context, data.LengthText, sketch.Font);
+        plan.LengthBox = place(QSizeF(line.Widest, line.Height),
+                               {{{cx, outline.top() + away}, true},
+                                {{cx, outline.top() - away - (coded[0] ? textRoom : 0)}, false},
+                                {{cx, outline.bottom() + away + (coded[1] ? textRoom : 0)}, false}});
+    }
+    if (!data.WidthText.isEmpty()) {
+        const auto& line = LineOf(context, data.WidthText, sketch.Font);
+        plan.WidthBox = place(QSizeF(line.Height, line.Widest),
+                              {{{outline.left() + away, cy}, true},
+                               {{outline.left() - away - (coded[2] ? textRoom : 0), cy}, false},
+                               {{outline.right() + away + (coded[3] ? textRoom : 0), cy}, false}});
+    }
+}
 
 TSketchPlan PlanSketch(const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context)
 {
@@ -189,16 +296,8 @@ TSketchPlan PlanSketch(const TPartSketchView& sketch, const TSketchData& data, T
     const QSizeF size(unitsX * scale, unitsY * scale);
     plan.Outline = QRectF(plan.Available.center().x() - size.width() / 2, plan.Available.center().y() - size.height() / 2,
                           size.width(), size.height());
-    // The sizes go inside the outline, along the top and the left side,
-    // where there is room for them.
-    if (sketch.ShowSizes) {
-        const QRectF& outline = plan.Outline;
-        const double textRoom = plan.TextRoom;
-        plan.LengthShown = outline.height() > 2 * textRoom &&
-                           LineOf(context, data.LengthText, sketch.Font).Widest < outline.width() - 2 * textRoom;
-        plan.WidthShown = outline.width() > 2 * textRoom &&
-                          LineOf(context, data.WidthText, sketch.Font).Widest < outline.height() - 2 * textRoom;
-    }
+    if (sketch.ShowSizes)
+        PlaceSizes(plan, sketch, data, context);
     return plan;
 }
 
@@ -211,8 +310,10 @@ TSketchSizesShown SketchSizesShown(const TPartSketchView& sketch, const TSketchD
     if (!sketch.ShowSizes || !data.Valid())
         return shown;
     const TSketchPlan plan = PlanSketch(sketch, data, context);
-    shown.Length = plan.LengthShown;
-    shown.Width = plan.WidthShown;
+    shown.Length = !plan.LengthBox.isEmpty();
+    shown.Width = !plan.WidthBox.isEmpty();
+    shown.LengthBox = plan.LengthBox;
+    shown.WidthBox = plan.WidthBox;
     return shown;
 }
 
@@ -223,8 +324,6 @@ void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSk
     const TSketchPlan plan = PlanSketch(sketch, data, context);
     const QRectF& rect = plan.Rect;
     const QRectF& available = plan.Available;
-    const double textRoom = plan.TextRoom;
-    const double lineRoom = plan.LineRoom;
     if (available.width() <= 0 || available.height() <= 0)
         return;
     if (!plan.Valid) {
@@ -238,8 +337,7 @@ void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSk
     const bool broken = plan.Broken;
     PaintFill(painter, outline, sketch.FillColor);
 
-    const TSketchEdge& left = sketch.Mirror ? data.W2 : data.W1;
-    const TSketchEdge& right = sketch.Mirror ? data.W1 : data.W2;
+    const auto sides = SideEdges(sketch, data);
     // Hairlines first: a banded edge's line lies over the corners.
     const struct
     {
@@ -248,14 +346,10 @@ void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSk
         QPointF CodeAt;
         double CodeAngle;
     } edges[] = {
-        {data.L1, QLineF(outline.topLeft(), outline.topRight()),
-         QPointF(outline.center().x(), outline.top() - lineRoom - textRoom / 2), 0},
-        {data.L2, QLineF(outline.bottomLeft(), outline.bottomRight()),
-         QPointF(outline.center().x(), outline.bottom() + lineRoom + textRoom / 2), 0},
-        {left, QLineF(outline.topLeft(), outline.bottomLeft()),
-         QPointF(outline.left() - lineRoom - textRoom / 2, outline.center().y()), -90},
-        {right, QLineF(outline.topRight(), outline.bottomRight()),
-         QPointF(outline.right() + lineRoom + textRoom / 2, outline.center().y()), 90},
+        {*sides[0], QLineF(outline.topLeft(), outline.topRight()), CodeCentre(plan, 0), 0},
+        {*sides[1], QLineF(outline.bottomLeft(), outline.bottomRight()), CodeCentre(plan, 1), 0},
+        {*sides[2], QLineF(outline.topLeft(), outline.bottomLeft()), CodeCentre(plan, 2), -90},
+        {*sides[3], QLineF(outline.topRight(), outline.bottomRight()), CodeCentre(plan, 3), 90},
     };
     // One stroke per weight: each costs the output a path of its own.
     for (const TEdgeWeight pass : {TEdgeWeight::None, TEdgeWeight::Medium, TEdgeWeight::Heavy}) {
@@ -271,7 +365,7 @@ void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSk
         painter.drawLines(lines, count);
     }
     if (broken) {
-        const double mark = MmToUnits(2.5);
+        const double mark = MmToUnits(kBreakMarkMm);
         if (lengthLonger) {
             DrawBreakMark(painter, QPointF(outline.center().x(), outline.top()), true, mark);
             DrawBreakMark(painter, QPointF(outline.center().x(), outline.bottom()), true, mark);
@@ -284,15 +378,14 @@ void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSk
     painter.setPen(ToQColor(sketch.Font.Color));
     if (sketch.ShowCodes) {
         for (const auto& edge : edges) {
-            if (edge.Edge.Weight != TEdgeWeight::None)
+            if (CodeDrawn(sketch, edge.Edge))
                 DrawCentredText(painter, context, edge.Edge.Code, sketch.Font, edge.CodeAt, edge.CodeAngle);
         }
     }
-    const double inset = lineRoom + textRoom / 2;
-    if (plan.LengthShown)
-        DrawCentredText(painter, context, data.LengthText, sketch.Font, QPointF(outline.center().x(), outline.top() + inset), 0);
-    if (plan.WidthShown)
-        DrawCentredText(painter, context, data.WidthText, sketch.Font, QPointF(outline.left() + inset, outline.center().y()), -90);
+    if (!plan.LengthBox.isEmpty())
+        DrawCentredText(painter, context, data.LengthText, sketch.Font, plan.LengthBox.center(), 0);
+    if (!plan.WidthBox.isEmpty())
+        DrawCentredText(painter, context, data.WidthText, sketch.Font, plan.WidthBox.center(), -90);
     if (data.Grain != TGrain::None) {
         const double head = std::min(MmToUnits(1.5), std::min(outline.width(), outline.height()) / 4);
         const QPointF centre = outline.center();

@@ -2,6 +2,8 @@
 
 #include "part_sketch.h"
 
+#include <QRectF>
+
 class QPainter;
 
 namespace layout {
@@ -16,11 +18,16 @@ class TRenderContext;
 void PaintPartSketch(QPainter& painter, const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context);
 
 // Whether the sketch shows its sizes with these values: a size it should
-// show but leaves out for want of room inside the part's outline is false.
+// show but leaves out, its text having no room anywhere in the sketch's
+// box, is false. The painter draws the sizes by this same plan.
 struct TSketchSizesShown
 {
     bool Length = true;
     bool Width = true;
+    // Where a shown size's text goes (report units, the parent's origin;
+    // the width's turned): empty when left out or not drawn at all.
+    QRectF LengthBox;
+    QRectF WidthBox;
 };
 TSketchSizesShown SketchSizesShown(const TPartSketchView& sketch, const TSketchData& data, TRenderContext& context);
 

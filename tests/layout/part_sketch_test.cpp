@@ -291,8 +291,26 @@ TEST(PartSketch, ANewSketchTakesTheColumnsWhoseNamesSayWhatTheyAre)
     }
 }
 
-// Sizes that do not fit inside the part's outline are left out, and said.
-TEST(PartSketch, SizesWithoutRoomAreLeftOutAndSaidSo)
+// Dark pixels inside a box given in report units (the painted sketch's
+// parent's origin, as Render() lays it out).
+namespace {
+int DarkIn(const QImage& image, const QRectF& box)
+{
+    const double k = kDpi / 96.0;
+    const QRect pixels = QRectF((box.left() + 10) * k, (box.top() + 10) * k, box.width() * k, box.height() * k).toAlignedRect();
+    int dark = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            dark += image.valid(x, y) && Dark(image.pixel(x, y));
+    return dark;
+}
+} // namespace
+
+// A size is left out only when its text has room nowhere in the sketch's
+// box: a thin strip drawn to scale has its sizes beside it. Where a size
+// goes lies inside the box, clear of the other size, and the painter
+// draws it there; the inspector's note reads the same answer.
+TEST(PartSketch, SizesWithoutRoomInTheBoxAreLeftOutAndSaidSo)
 {
     struct Case
     {
@@ -301,15 +319,21 @@ TEST(PartSketch, SizesWithoutRoomAreLeftOutAndSaidSo)
         const char* Length;
         const char* Width;
         bool ShowSizes;
+        bool ShowCodes; // W1 and L2 designated, as a shop's strip often is
         bool LengthShown, WidthShown;
     };
     const Case cases[] = {
-        {"room for both", 60, 40, "2000", "600", true, true, true},
-        {"a tall narrow part: no room for the length across it", 60, 40, "600", "2000", true, false, true},
-        {"a small sketch: room for neither", 12, 8, "2000", "600", true, false, false},
-        {"a tiny sketch", 3, 3, "2000", "600", true, false, false},
-        {"sizes switched off: nothing left out", 12, 8, "2000", "600", false, true, true},
-        {"sizes that are not numbers show the question mark", 12, 8, "abc", "600", true, true, true},
+        {"room for both", 60, 40, "2000", "600", true, false, true, true},
+        {"a thin long part: the length above the strip", 40, 25, "560", "80", true, true, true, true},
+        {"a strip drawn wider than it is, with break marks", 40, 25, "2400", "60", true, true, true, true},
+        {"a wide part, its edges designated", 40, 25, "1200", "400", true, true, true, true},
+        {"a tall narrow part", 60, 40, "600", "2000", true, false, true, true},
+        {"a tall narrow part with designations", 40, 25, "300", "1900", true, true, true, true},
+        {"a small sketch: room for neither", 12, 8, "2000", "600", true, false, false, false},
+        {"a small sketch with designations", 14, 10, "2000", "600", true, true, false, false},
+        {"a tiny sketch", 3, 3, "2000", "600", true, false, false, false},
+        {"sizes switched off: nothing left out", 12, 8, "2000", "600", false, false, true, true},
+        {"sizes that are not numbers show the question mark", 12, 8, "abc", "600", true, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -317,10 +341,26 @@ TEST(PartSketch, SizesWithoutRoomAreLeftOutAndSaidSo)
         sketch->Width = MmToUnits(c.WidthMm);
         sketch->Height = MmToUnits(c.HeightMm);
         sketch->ShowSizes = c.ShowSizes;
+        sketch->ShowCodes = c.ShowCodes;
+        if (c.ShowCodes) {
+            sketch->EdgeW1 = QStringLiteral("ПВХ 0.4");
+            sketch->EdgeL2 = QStringLiteral("ПВХ 2");
+        }
         TRenderContext context;
         const TSketchData data = EvaluateSketch(*sketch, [](const QString& text) { return text; });
         const TSketchSizesShown shown = SketchSizesShown(*sketch, data, context);
         EXPECT_EQ(shown.Length, c.LengthShown);
         EXPECT_EQ(shown.Width, c.WidthShown);
+        if (!c.ShowSizes || !data.Valid())
+            continue;
+        const QRectF box(sketch->Left, sketch->Top, sketch->Width, sketch->Height);
+        const QImage image = Render(*sketch);
+        for (const QRectF& size : {shown.LengthBox, shown.WidthBox}) {
+            if (size.isEmpty())
+                continue;
+            EXPECT_TRUE(box.contains(size));
+            EXPECT_GT(DarkIn(image, size), 20) << "the size is painted where it was placed";
+        }
+        EXPECT_FALSE(shown.LengthBox.intersects(shown.WidthBox));
     }
 }

@@ -757,11 +757,11 @@ TEST_F(TDesignerTest, ANewPartSketchReadsTheShopsColumnsFitsTheLabelAndSaysWhatI
         Designer->DeleteSelection();
     }
 
-    // The inspector: a sketch too small for its sizes says so; grown, it
-    // shows them and says nothing.
+    // The inspector: a sketch too small for its sizes anywhere in its box
+    // says so; grown, it shows them and says nothing.
     Designer->SetLabelSize(QStringLiteral("PaperWidth"), 80, QString());
     Designer->SetLabelSize(QStringLiteral("PaperHeight"), 50, QString());
-    Designer->InsertObject(TInsertTool::PartSketch, QRectF(MmToUnits(2), MmToUnits(2), MmToUnits(20), MmToUnits(12)));
+    Designer->InsertObject(TInsertTool::PartSketch, QRectF(MmToUnits(2), MmToUnits(2), MmToUnits(10), MmToUnits(7)));
     Designer->InspectorAction()->setChecked(true);
     QLabel* note = Designer->Inspector().Note();
     ASSERT_NE(note, nullptr);
@@ -773,6 +773,39 @@ TEST_F(TDesignerTest, ANewPartSketchReadsTheShopsColumnsFitsTheLabelAndSaysWhatI
     Designer->SetAttribute(QStringLiteral("ShowSizes"), QStringLiteral("False"), QString());
     Designer->SetAttribute(QStringLiteral("Width"), FormatFloat(MmToUnits(10)), QString());
     EXPECT_TRUE(note->isHidden()) << "sizes switched off: nothing left out";
+
+    // Showing the data, the note follows the record drawn and names only
+    // what that record's drawing leaves out: a length too long to write
+    // anywhere in the sketch, a thin strip with its sizes beside it.
+    const QString records = Path(QStringLiteral("records.tav"));
+    WriteTestFile(records, "\xEF\xBB\xBF"
+                           "Деталь\tДлина\tШирина\tКромка L1\tТолщина кромки W1\r\n"
+                           "Длинная запись\t720,00000000000000000000000000000000\t560\tПВХ\t2\r\n"
+                           "Планка\t560\t80\tПВХ\t2\r\n"
+                           "Бок\t300\t300\tПВХ\t2\r\n");
+    ASSERT_TRUE(Workspace().OpenDataFile(records));
+    Designer->SetAttribute(QStringLiteral("ShowSizes"), QStringLiteral("True"), QString());
+    Designer->SetAttribute(QStringLiteral("Width"), FormatFloat(MmToUnits(40)), QString());
+    Designer->SetAttribute(QStringLiteral("Height"), FormatFloat(MmToUnits(25)), QString());
+    auto* showData = Designer->findChild<QCheckBox*>(QStringLiteral("cbShowData"));
+    ASSERT_NE(showData, nullptr);
+    showData->setChecked(true);
+    struct Shown
+    {
+        int Row;
+        const char* Note; // "" for none
+    };
+    for (const Shown& shown : {Shown{0, "(длина)"}, Shown{1, ""}, Shown{2, ""}, Shown{0, "(длина)"}}) {
+        SCOPED_TRACE(shown.Row);
+        Workspace().SetFocusedRecord(Workspace().Table().RecordAtRow(shown.Row));
+        if (*shown.Note) {
+            EXPECT_FALSE(note->isHidden());
+            EXPECT_TRUE(note->text().contains(QString::fromUtf8(shown.Note))) << note->text().toStdString();
+        } else {
+            EXPECT_TRUE(note->isHidden()) << note->text().toStdString();
+        }
+    }
+    showData->setChecked(false);
 }
 
 // The inspector speaks words, reads its captions whole and shows a font as

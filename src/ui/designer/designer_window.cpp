@@ -162,6 +162,12 @@ TDesignerWindow::TDesignerWindow(TTavkaWorkspace& workspace, TPageHost& host, QW
     connect(&workspace, &TTavkaWorkspace::DesignerSelectionRequested, this,
             [this](const QStringList& names) { FScene->SelectNames(names); });
     connect(&workspace.Table(), &TDataTable::VariablesChanged, this, &TDesignerWindow::RefreshVariables);
+    // With "Данные" the label shows the focused record: another record
+    // repaints it, and a sketch's note follows the values now drawn.
+    connect(&workspace, &TTavkaWorkspace::FocusedRecordChanged, this, [this] {
+        FScene->update();
+        FInspector->RefreshNote();
+    });
     RefreshVariables();
     SelectionChanged();
 }
