@@ -160,13 +160,16 @@ private:
         }
         const int panelHeight = bottom + kGap;
 
-        // Left to right on screen: Tab goes that way, and each caption gets
-        // a letter of its own for Alt ("&Да", "&Нет", "&Отмена").
+        // Left to right on screen: Tab goes that way, and where there is a
+        // choice each caption gets a letter of its own for Alt ("&Да",
+        // "&Нет", "&Отмена"); a lone button is Enter's.
         std::vector<QPushButton*> shown;
         for (auto it = FButtons.rbegin(); it != FButtons.rend(); ++it)
             shown.push_back(it->second);
         QString taken;
         for (QPushButton* button : shown) {
+            if (shown.size() < 2)
+                break;
             const QString caption = button->text();
             if (caption.contains(u'&'))
                 continue;
