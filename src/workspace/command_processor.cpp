@@ -104,10 +104,11 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
             FSheetName = QString(s).remove(u'"').trimmed();
         if (TakeKeyword(s, QStringLiteral("/PD")))
             showPreview = true;
+        // Spaces a host leaves between its commands are not part of a name.
         if (TakeKeyword(s, QStringLiteral("/DATAFILE=")))
-            noteMissing(OpenDataFile(s));
+            noteMissing(OpenDataFile(s.trimmed()));
         if (TakeKeyword(s, QStringLiteral("/SHABLONFILE=")))
-            noteMissing(OpenShablonFile(s, true, true));
+            noteMissing(OpenShablonFile(s.trimmed(), true, true));
         if (TakeKeyword(s, QStringLiteral("/J="))) {
             // A name that is not a full path lies in the program folder.
             const bool full = s.contains(QLatin1String(":\\")) || QDir::isAbsolutePath(s);
@@ -236,8 +237,12 @@ TTavkaWorkspace::TCommandResult TTavkaWorkspace::ReadParamExecuting(const QStrin
         if (TakeKeyword(s, QStringLiteral("/HELP")))
             SaveHelp();
     }
-    // A refused argument prints nothing rather than something else.
-    if (showPreview && !result.BadArgument) {
+    // A refused argument prints nothing rather than something else; so does
+    // a data file or template that could not be read, which leaves the one
+    // before in place: its labels are not the ones asked for.
+    if (showPreview && result.FileProblems && !result.BadArgument)
+        ReportProblem(_("Тавки не напечатаны: файл данных или шаблон команды не прочитан"));
+    if (showPreview && !result.BadArgument && !result.FileProblems) {
         result.Printed = true;
         result.PrintResult = ActionShowPreviewExecute();
     }

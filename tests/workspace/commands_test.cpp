@@ -116,6 +116,26 @@ TEST_F(CommandsTest, DataIsLoadedFirstAndTheRangePrintsSilently)
     EXPECT_TRUE(QString::fromUtf8(ReadTestFile(TProgramPaths::LogFilePath())).contains(text)) << "every text is logged";
 }
 
+// A host's next file that cannot be read prints nothing: the table still
+// holds the records of the file before, and their labels would go out as
+// if they were the new ones. The same for a template that cannot be read.
+TEST_F(CommandsTest, AFileThatCannotBeReadPrintsNothingElse)
+{
+    const QString pdf = Path(QStringLiteral("out.pdf"));
+    Workspace->FExportPdfFile = pdf;
+    ASSERT_TRUE(Workspace->ReadParamExecuting(QStringLiteral("/SHABLONFILE=%1 /DATAFILE=%2 /PRINT_ALL /SILENT").arg(Template, Data)).Printed);
+    for (const QString& text : {QStringLiteral("/DATAFILE=%1 /PRINT_ALL /SILENT").arg(Path(QStringLiteral("next.tav"))),
+                                QStringLiteral("/SHABLONFILE=%1 /DATAFILE=%2 /PRINT_ALL /SILENT").arg(Path(QStringLiteral("next.tvx")), Data)}) {
+        QFile::remove(pdf);
+        Workspace->FPrintQueue.Clear();
+        const auto result = Workspace->ReadParamExecuting(text);
+        EXPECT_TRUE(result.FileProblems) << text.toStdString();
+        EXPECT_FALSE(result.Printed) << text.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << text.toStdString();
+        EXPECT_TRUE(PrintedParts().isEmpty()) << text.toStdString();
+    }
+}
+
 TEST_F(CommandsTest, PreviewAndRangeRules)
 {
     Workspace->ReadParamExecuting(QStringLiteral("/DATAFILE=%1 /SHABLONFILE=%2").arg(Data, Template));
