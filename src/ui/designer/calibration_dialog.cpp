@@ -4,6 +4,7 @@
 #include "domain/files/program_options.h"
 #include "layout/printer_service.h"
 #include "ui/dialogs/decimal_spin_box.h"
+#include "ui/dialogs/wrapped_text_room.h"
 #include "ui/dialogs/message_service.h"
 #include "workspace/output_messages.h"
 #include "workspace/tavka_workspace.h"
@@ -157,6 +158,7 @@ TCalibrationDialog::TCalibrationDialog(TTavkaWorkspace& workspace, const layout:
     connect(pdf, &QPushButton::clicked, this, &TCalibrationDialog::SaveTestSheetPdf);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    KeepWrappedTextRoom(this);
     ShowPrinter();
     if (FPrinters->count() == 0) {
         FStatus->setText(_("Ни одного принтера не установлено"));

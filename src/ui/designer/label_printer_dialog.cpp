@@ -4,6 +4,7 @@
 #include "layout/printer_service.h"
 #include "layout/raw_transport.h"
 #include "ui/dialogs/decimal_spin_box.h"
+#include "ui/dialogs/wrapped_text_room.h"
 #include "ui/dialogs/message_service.h"
 #include "workspace/output_messages.h"
 #include "workspace/tavka_workspace.h"
@@ -147,6 +148,7 @@ TLabelPrinterDialog::TLabelPrinterDialog(TTavkaWorkspace& workspace, const QStri
     connect(print, &QPushButton::clicked, this, &TLabelPrinterDialog::PrintTestLabel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    KeepWrappedTextRoom(this);
     ShowPrinter();
     if (FPrinters->count() == 0) {
         FStatus->setText(_("Ни одного принтера не установлено"));
